@@ -295,6 +295,11 @@ void TestEditorFont::editorFonts() {
         const TextEditor editor;
         QCOMPARE(QFontInfo(editor.font()).pixelSize(), 13);
         QCOMPARE(drawnAdvances(editor.font()).size(), 1);
+        // The editor draws by the name alone, without the style hint that
+        // found a fixed font: the name must be one the machine has.
+        char name[256] = {};
+        editor.SendScintilla(QsciScintilla::SCI_STYLEGETFONT, 0UL, name);
+        QVERIFY2(QFontDatabase::hasFamily(QString::fromUtf8(name)), name);
     }
 }
 

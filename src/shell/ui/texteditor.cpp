@@ -16,6 +16,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QMimeData>
@@ -85,7 +86,13 @@ QFont forEditor(int pixels, int dpi) {
     for (const char* family : {"Liberation Mono", "DejaVu Sans Mono", "Noto Sans Mono",
                                "Nimbus Mono PS", "FreeMono", "monospace"})
         add(QFont(QString::fromLatin1(family)));
-    return firstMonospaced(candidates);
+    QFont chosen = firstMonospaced(candidates);
+    // QScintilla hands its drawing only the family's name, without the
+    // style hint: a name the machine lacks ("Courier New") is then matched
+    // afresh by fontconfig, which may find a proportional font where the
+    // hint found a fixed one. The family drawn is one it cannot miss.
+    chosen.setFamily(QFontInfo(chosen).family());
+    return chosen;
 }
 
 } // namespace EditorFont
