@@ -402,9 +402,10 @@ private:
 };
 
 CorpusCounts::CorpusCounts(const CorpusSettings& settings, bool withPhrases)
-    : settings_(settings), withPhrases_(withPhrases), counts_(std::make_unique<Counts>()) {
+    : settings_(settings), withPhrases_(withPhrases), counts_(std::make_unique<Counts>()),
+      collator_(ListCollator::forIcuLocale(settings_.collation)) {
     if (withPhrases_) {
-        phraseCollator_ = ListCollator::forIcuLocale(settings_.collation);
+        phraseCollator_ = collator_->clone();
         phraseCounter_ = std::make_unique<PhraseCounter>(*phraseCollator_);
         phraseCounter_->setKeepAll(true);
     }
@@ -430,7 +431,7 @@ std::size_t CorpusCounts::memoryBytes() const {
 void CorpusCounts::addText(const TextLines& lines) {
     if (broken_) throw std::logic_error("corpus counts used after a failure");
     // First the file's own counts, which may fail without touching ours.
-    AnalysisRun run(lines, settings_.wordCharacters);
+    AnalysisRun run(lines, settings_.wordCharacters, *collator_);
     run.setPhrasesInBackground(false);
     {
         std::optional<SideThread> phrases;

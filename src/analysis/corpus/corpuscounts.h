@@ -50,6 +50,9 @@ private:
     bool withPhrases_;
     bool broken_ = false;
     std::unique_ptr<Counts> counts_;
+    // Set up once for all files: the phrase counter's on its thread, the
+    // word count's on the caller's.
     std::unique_ptr<ListCollator> phraseCollator_;
+    std::unique_ptr<ListCollator> collator_;
     std::unique_ptr<PhraseCounter> phraseCounter_;
 };

@@ -98,10 +98,15 @@ struct AnalysisRun::WordCounts {
 AnalysisRun::AnalysisRun(const TextLines& lines, const QString& wordCharacters,
                          const QLocale& locale)
     : lines_(lines), wordCharacters_(wordCharacters),
-      collator_(std::make_unique<ListCollator>(locale)) {}
+      ownCollator_(std::make_unique<ListCollator>(locale)), collator_(ownCollator_.get()) {}
+
+AnalysisRun::AnalysisRun(const TextLines& lines, const QString& wordCharacters,
+                         const ListCollator& collator)
+    : lines_(lines), wordCharacters_(wordCharacters), collator_(&collator) {}
 
 void AnalysisRun::setCollation(const std::string& icuLocaleId) {
-    collator_ = ListCollator::forIcuLocale(icuLocaleId);
+    ownCollator_ = ListCollator::forIcuLocale(icuLocaleId);
+    collator_ = ownCollator_.get();
 }
 
 AnalysisRun::~AnalysisRun() {
@@ -176,30 +181,15 @@ void AnalysisRun::start() {
     phraseError_ = nullptr;
     results_->wordCharacters = wordCharacters_;
     results_->collation = collator_->localeName();
-    phraseCollator_ = collator_->clone();
-    phrases_ = std::make_unique<PhraseCounter>(*phraseCollator_);
-    phrases_->setDirectTableLimit(tuning_.directTableLimit);
     deriveWords_ = phrasesInBackground_ && wordsFromPhraseWords();
-    phrases_->setTokenizedWordsWanted(deriveWords_);
-    expectedWords_ = expectedWordBytes_ = 0;
-    if (phrasesInBackground_ && tuning_.wordSource == WordSource::Choose) expectNewWords();
-    // Words scanned from the lines take one core beside the phrase count,
-    // which then tokenizes in one piece. So it does where nearly every word
-    // is new: pieces side by side would each hold a copy of the words until
-    // they are joined.
-    if (phrasesInBackground_ && (!deriveWords_ || expectedWords_)) {
-        phrases_->setPieces(1);
-        phrases_->expectWords(expectedWords_, expectedWordBytes_);
-    }
-    if (tuning_.tokenizerPieces > 0) phrases_->setPieces(tuning_.tokenizerPieces);
     phrasesCounted_ = false;
     phraseWordsReady_ = false;
     phraseWordsTaken_ = !deriveWords_;
-    phrases_->setTokenizedHandler([this] {
-        const std::lock_guard lock(phraseMutex_);
-        phraseWordsReady_ = true;
-        phraseDone_.notify_all();
-    });
+    phrases_.reset();
+    phraseCollator_.reset();
+    // A run that counts no phrases of its own (a file of a corpus) sets up
+    // no phrase counter: that takes milliseconds, longer than a short file.
+    if (phrasesInBackground_) setUpPhrases();
     if (phrasesInBackground_) {
         try {
             phraseThread_ = std::thread([this] {
@@ -220,6 +210,29 @@ void AnalysisRun::start() {
     results_->text = lines_;
     results_->overview.fileSize = lines_.textLength();
     setProgress(AnalysisProgress());
+}
+
+void AnalysisRun::setUpPhrases() {
+    phraseCollator_ = collator_->clone();
+    phrases_ = std::make_unique<PhraseCounter>(*phraseCollator_);
+    phrases_->setDirectTableLimit(tuning_.directTableLimit);
+    phrases_->setTokenizedWordsWanted(deriveWords_);
+    expectedWords_ = expectedWordBytes_ = 0;
+    if (phrasesInBackground_ && tuning_.wordSource == WordSource::Choose) expectNewWords();
+    // Words scanned from the lines take one core beside the phrase count,
+    // which then tokenizes in one piece. So it does where nearly every word
+    // is new: pieces side by side would each hold a copy of the words until
+    // they are joined.
+    if (phrasesInBackground_ && (!deriveWords_ || expectedWords_)) {
+        phrases_->setPieces(1);
+        phrases_->expectWords(expectedWords_, expectedWordBytes_);
+    }
+    if (tuning_.tokenizerPieces > 0) phrases_->setPieces(tuning_.tokenizerPieces);
+    phrases_->setTokenizedHandler([this] {
+        const std::lock_guard lock(phraseMutex_);
+        phraseWordsReady_ = true;
+        phraseDone_.notify_all();
+    });
 }
 
 template <typename Percent, typename Body>
@@ -717,6 +730,7 @@ bool AnalysisRun::countPhrases() {
         }
         phraseThread_.join();
     } else {
+        if (!phrases_) setUpPhrases();
         phrases_->countPhrases(lines_, &cancelPhrases_);
     }
     if (phraseError_) std::rethrow_exception(std::exchange(phraseError_, nullptr));

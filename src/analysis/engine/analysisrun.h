@@ -70,6 +70,10 @@ public:
     // The locale gives the collation of the tables and phrases.
     AnalysisRun(const TextLines& lines, const QString& wordCharacters,
                 const QLocale& locale = QLocale());
+    // Sorts by the caller's collator, which outlives the run and is used on
+    // the run's thread only: runs one after another share one.
+    AnalysisRun(const TextLines& lines, const QString& wordCharacters,
+                const ListCollator& collator);
     ~AnalysisRun();
 
     // Sorts and classes by the collator of an ICU locale id, which may name
@@ -145,7 +149,8 @@ private:
     AnalysisLimits limits_;
     AnalysisTuning tuning_;
     QString wordCharacters_;
-    std::unique_ptr<ListCollator> collator_;
+    std::unique_ptr<ListCollator> ownCollator_;
+    const ListCollator* collator_ = nullptr;
     ProgressHandler progress_;
     std::function<void()> noWords_;
     IdleHandler idle_;
@@ -159,6 +164,7 @@ private:
     std::unique_ptr<WordCounts> words_;
 
     void stopPhrases();
+    void setUpPhrases();
     bool phrasesInBackground_ = true;
     std::unique_ptr<ListCollator> phraseCollator_;
     std::unique_ptr<PhraseCounter> phrases_;

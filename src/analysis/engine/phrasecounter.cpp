@@ -58,7 +58,9 @@ public:
         double sum = 0;
         int zeros = 0;
         for (std::uint8_t r : registers_) {
-            sum += std::ldexp(1.0, -int(r));
+            // 2^-r built from its exponent: ldexp's checks cost more than
+            // a short text's whole count.
+            sum += std::bit_cast<double>(std::uint64_t(1023 - r) << 52);
             zeros += r == 0;
         }
         const double raw = 0.7213 / (1 + 1.079 / m) * m * m / sum;
