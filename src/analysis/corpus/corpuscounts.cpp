@@ -113,15 +113,15 @@ struct PhraseTally {
         __builtin_prefetch(&entries[std::size_t(h) & (entries.size() - 1)]);
     }
 
-    // One file's count of the phrase.
+    // The phrase's count in `files` files, the first of them `file`.
     void add(const std::uint32_t* words, std::uint64_t h, std::uint64_t count, std::uint32_t file,
-             std::uint32_t firstWord) {
+             std::uint32_t firstWord, std::uint32_t files) {
         const std::size_t mask = entries.size() - 1;
         for (std::size_t i = std::size_t(h) & mask;; i = (i + 1) & mask) {
             Slot& s = entries[i];
             if (!s.files) {
                 std::memcpy(s.words, words, sizeof(std::uint32_t) * std::size_t(k));
-                s.files = 1;
+                s.files = files;
                 s.firstFile = file;
                 s.firstWord = firstWord;
                 s.count = count;
@@ -129,7 +129,7 @@ struct PhraseTally {
                 return;
             }
             if (std::memcmp(s.words, words, sizeof(std::uint32_t) * std::size_t(k)) == 0) {
-                ++s.files;
+                s.files += files;
                 s.count += count;
                 return;
             }
@@ -414,7 +414,7 @@ CorpusCounts::CorpusCounts(const CorpusSettings& settings, bool withPhrases)
 CorpusCounts::~CorpusCounts() = default;
 
 std::uint64_t CorpusCounts::files() const {
-    return counts_->totals.files;
+    return counts_->totals.files + batchShapes_.size();
 }
 
 std::size_t CorpusCounts::memoryBytes() const {
@@ -425,26 +425,75 @@ std::size_t CorpusCounts::memoryBytes() const {
                         indexBytes(c.phraseWordIndex.size());
     for (const auto& phrases : c.phrases)
         bytes += phrases->memoryBytes();
-    return bytes;
+    return bytes + batch_.allBytes().size();
 }
 
 void CorpusCounts::addText(const TextLines& lines) {
     if (broken_) throw std::logic_error("corpus counts used after a failure");
-    // First the file's own counts, which may fail without touching ours.
+    const std::size_t bytes = lines.allBytes().size();
+    if (bytes >= BatchFileBytes || batchBytes_ == 0) {
+        flushBatch();
+        countFiles(lines, {}, {FileShape{lines.trailingBreak(), lines.textLength()}});
+        return;
+    }
+    // A short file waits in the batch, counted with the next ones in one
+    // pass; its own limits are checked now, so that it alone is refused.
+    AnalysisRun::checkLines(lines, AnalysisLimits());
+    batchStarts_.push_back(batch_.count());
+    batchShapes_.push_back(FileShape{lines.trailingBreak(), lines.textLength()});
+    for (qsizetype i = 0, n = lines.count(); i < n; ++i)
+        batch_.appendUtf8(lines.lineBytes(i));
+    if (batch_.allBytes().size() >= batchBytes_) flushBatch();
+}
+
+void CorpusCounts::flushBatch() {
+    if (batchShapes_.empty()) return;
+    const TextLines batch = std::exchange(batch_, TextLines());
+    const std::vector<qsizetype> starts = std::exchange(batchStarts_, {});
+    const std::vector<FileShape> shapes = std::exchange(batchShapes_, {});
+    try {
+        if (!countFiles(batch, starts, shapes)) {
+            // Space-like characters can make different tuples one phrase,
+            // which the files of a batch cannot tell apart: file by file.
+            for (std::size_t f = 0; f < shapes.size(); ++f) {
+                TextLines one;
+                one.setTrailingBreak(shapes[f].trailingBreak);
+                const qsizetype last = f + 1 < starts.size() ? starts[f + 1] : batch.count();
+                for (qsizetype i = starts[f]; i < last; ++i)
+                    one.appendUtf8(batch.lineBytes(i));
+                countFiles(one, {}, {shapes[f]});
+            }
+        }
+    } catch (...) {
+        // The files of the batch were taken in already: nothing can say
+        // which of them failed, nor be counted without them.
+        broken_ = true;
+        throw;
+    }
+}
+
+bool CorpusCounts::countFiles(const TextLines& lines, const std::vector<qsizetype>& starts,
+                              const std::vector<FileShape>& shapes) {
+    // First the files' own counts, which may fail without touching ours.
     AnalysisRun run(lines, settings_.wordCharacters, *collator_);
     run.setPhrasesInBackground(false);
+    if (!starts.empty()) run.setFileStarts(starts);
     {
         std::optional<SideThread> phrases;
-        if (withPhrases_) phrases.emplace([&] { phraseCounter_->countPhrases(lines); });
+        if (withPhrases_) {
+            phraseCounter_->setFileStarts(starts);
+            phrases.emplace([&] { phraseCounter_->countPhrases(lines); });
+        }
         run.start();
         run.countCharacters();
         run.countWords();
         if (phrases) phrases->join();
     }
+    if (withPhrases_ && !phraseCounter_->filesCounted()) return false;
 
     // Then they are added to ours, the phrases beside the rest.
     Counts& c = *counts_;
-    const auto file = std::uint32_t(c.totals.files);
+    const auto firstFile = std::uint32_t(c.totals.files);
     try {
         // The longest phrases, the most numerous, beside the rest.
         std::vector<std::uint32_t> runWord;
@@ -452,60 +501,67 @@ void CorpusCounts::addText(const TextLines& lines) {
         std::optional<SideThread> phrases;
         if (withPhrases_)
             phrases.emplace([&] {
-                addPhrases(4, file, runWord);
-                addPhrases(2, file, runWord);
+                addPhrases(4, firstFile, runWord);
+                addPhrases(2, firstFile, runWord);
             });
 
         const FrequencyTable& characters = run.results().characters;
         for (int i = 0; i < characters.itemCount(); ++i) {
             const char16_t unit = characters.key(i).at(0).unicode();
             c.characterCounts[unit] += characters.count(i);
-            ++c.characterFiles[unit];
+            c.characterFiles[unit] += run.characterFiles(unit);
         }
         c.totals.counts[int(CorpusSection::Characters)] += characters.total();
 
         Tally& words = *c.words;
         std::uint64_t totalWords = 0;
-        run.forEachWordCount([&](std::string_view word, std::uint64_t count) {
+        run.forEachWordInFiles([&](std::string_view word, std::uint64_t count, std::uint32_t files) {
             const std::uint32_t id = words.intern(StringIndex::key(word), false);
             words.counts[id] += count;
-            ++words.files[id];
+            words.files[id] += files;
             totalWords += count;
         });
         c.totals.counts[int(CorpusSection::Words)] += totalWords;
 
-        // As the Line table counts them: without the flag, a final empty
-        // line is only the text's last break.
         const std::shared_ptr<const StringPool> pool = lines.pool();
-        std::size_t n = std::size_t(pool->count());
-        if (n > 0 && !lines.trailingBreak() && pool->view(qsizetype(n - 1)).empty()) --n;
         Tally& lineTally = *c.lines;
-        constexpr std::size_t Block = 16;
-        StringIndex::Key keys[Block];
-        for (std::size_t i = 0; i < n; i += Block) {
-            const std::size_t m = std::min(Block, n - i);
-            for (std::size_t j = 0; j < m; ++j) {
-                keys[j] = StringIndex::key(pool->view(qsizetype(i + j)));
-                lineTally.index.prefetch(keys[j]);
-            }
-            for (std::size_t j = 0; j < m; ++j) {
-                const std::uint32_t id = lineTally.intern(keys[j], true);
-                ++lineTally.counts[id];
-                if (lineTally.lastFile[id] != file + 1) {
-                    lineTally.lastFile[id] = file + 1;
-                    ++lineTally.files[id];
+        for (std::size_t f = 0; f < shapes.size(); ++f) {
+            const qsizetype from = starts.empty() ? 0 : starts[f];
+            std::size_t to = std::size_t(f + 1 < starts.size() ? starts[f + 1] : pool->count());
+            // As the Line table counts them: without the flag, a final empty
+            // line is only the text's last break.
+            if (to > std::size_t(from) && !shapes[f].trailingBreak &&
+                pool->view(qsizetype(to - 1)).empty())
+                --to;
+            const std::uint32_t file = firstFile + std::uint32_t(f) + 1;
+            constexpr std::size_t Block = 16;
+            StringIndex::Key keys[Block];
+            for (std::size_t i = std::size_t(from); i < to; i += Block) {
+                const std::size_t m = std::min(Block, to - i);
+                for (std::size_t j = 0; j < m; ++j) {
+                    keys[j] = StringIndex::key(pool->view(qsizetype(i + j)));
+                    lineTally.index.prefetch(keys[j]);
+                }
+                for (std::size_t j = 0; j < m; ++j) {
+                    const std::uint32_t id = lineTally.intern(keys[j], true);
+                    ++lineTally.counts[id];
+                    if (lineTally.lastFile[id] != file) {
+                        lineTally.lastFile[id] = file;
+                        ++lineTally.files[id];
+                    }
                 }
             }
+            c.totals.counts[int(CorpusSection::Lines)] += to - std::size_t(from);
+            c.totals.fileSize += std::uint64_t(shapes[f].textLength);
         }
-        c.totals.counts[int(CorpusSection::Lines)] += n;
-        if (withPhrases_) addPhrases(3, file, runWord);
-        c.totals.fileSize += std::uint64_t(lines.textLength());
-        ++c.totals.files;
+        if (withPhrases_) addPhrases(3, firstFile, runWord);
+        c.totals.files += shapes.size();
         if (phrases) phrases->join();
     } catch (...) {
         broken_ = true;
         throw;
     }
+    return true;
 }
 
 std::vector<std::uint32_t> CorpusCounts::runWords() {
@@ -516,7 +572,7 @@ std::vector<std::uint32_t> CorpusCounts::runWords() {
     return runWord;
 }
 
-void CorpusCounts::addPhrases(int k, std::uint32_t file,
+void CorpusCounts::addPhrases(int k, std::uint32_t firstFile,
                               const std::vector<std::uint32_t>& runWord) {
     PhraseTally& tally = *counts_->phrases[k - 2];
     tally.reserve(phraseCounter_->phraseCount(k));
@@ -527,7 +583,7 @@ void CorpusCounts::addPhrases(int k, std::uint32_t file,
     struct Pending {
         std::uint32_t words[4];
         std::uint64_t hash, count;
-        std::uint32_t firstWord;
+        std::uint32_t file, firstWord, files;
     };
     Pending blocks[2][Block];
     Pending* gathering = blocks[0];
@@ -535,16 +591,20 @@ void CorpusCounts::addPhrases(int k, std::uint32_t file,
     std::size_t gathered = 0;
     auto add = [&](const Pending* block, std::size_t n) {
         for (std::size_t j = 0; j < n; ++j)
-            tally.add(block[j].words, block[j].hash, block[j].count, file, block[j].firstWord);
+            tally.add(block[j].words, block[j].hash, block[j].count, block[j].file,
+                      block[j].firstWord, block[j].files);
     };
-    phraseCounter_->forEachPhraseWords(
-        k, [&](const std::uint32_t* ids, std::uint64_t count, std::uint64_t firstWord) {
+    phraseCounter_->forEachPhraseInFiles(
+        k, [&](const std::uint32_t* ids, std::uint64_t count, std::uint32_t file,
+               std::uint64_t firstWord, std::uint32_t files) {
             Pending& p = gathering[gathered++];
             for (int t = 0; t < k; ++t)
                 p.words[t] = runWord[ids[t]];
             p.hash = tally.hash(p.words);
             p.count = count;
+            p.file = firstFile + file;
             p.firstWord = std::uint32_t(firstWord);
+            p.files = files;
             tally.prefetch(p.hash);
             total += count;
             if (gathered < Block) return;
@@ -559,6 +619,7 @@ void CorpusCounts::addPhrases(int k, std::uint32_t file,
 }
 
 std::unique_ptr<CorpusSource> CorpusCounts::takeSorted() {
+    flushBatch();
     auto source = std::make_unique<Sorted>(std::move(counts_), settings_);
     counts_ = std::make_unique<Counts>();
     return source;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/corpus/corpusstream.h"
+#include "analysis/engine/textlines.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +10,6 @@
 
 class ListCollator;
 class PhraseCounter;
-class TextLines;
 
 // The counts of a run of files, added up in memory: characters, words and
 // lines by their exact text, phrase classes by the form each file first
@@ -28,7 +28,15 @@ public:
     // that cannot be counted (a limit of the engine, no memory for its own
     // tables) throws before anything is added. A throw while its counts are
     // added leaves the counts unusable: broken() says so.
+    //
+    // A short file is kept and counted with the short files after it in one
+    // pass, which costs what their text costs rather than a pass each; a
+    // failure of that pass leaves the counts broken.
     void addText(const TextLines& lines);
+    // Files shorter than this (bytes) are counted in batches.
+    static constexpr std::size_t BatchFileBytes = std::size_t(1) << 20;
+    // A batch is counted once it holds this many bytes (0: no batches).
+    void setBatchBytes(std::size_t bytes) { batchBytes_ = bytes; }
     bool broken() const { return broken_; }
 
     std::uint64_t files() const;
@@ -43,11 +51,26 @@ public:
 private:
     struct Counts;
     class Sorted;
+    // What the counts need of a file beyond its lines.
+    struct FileShape {
+        bool trailingBreak;
+        qint64 textLength;
+    };
+    // Counts the files of `lines`, which begin at `starts` (empty: one
+    // file); false, with nothing added, where their phrases can only be
+    // counted file by file.
+    bool countFiles(const TextLines& lines, const std::vector<qsizetype>& starts,
+                    const std::vector<FileShape>& shapes);
+    void flushBatch();
     // The run's phrase word of each of the counted file's words.
     std::vector<std::uint32_t> runWords();
     void addPhrases(int words, std::uint32_t file, const std::vector<std::uint32_t>& runWord);
     CorpusSettings settings_;
     bool withPhrases_;
+    std::size_t batchBytes_ = std::size_t(8) << 20;
+    TextLines batch_;
+    std::vector<qsizetype> batchStarts_;
+    std::vector<FileShape> batchShapes_;
     bool broken_ = false;
     std::unique_ptr<Counts> counts_;
     // Set up once for all files: the phrase counter's on its thread, the

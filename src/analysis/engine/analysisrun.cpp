@@ -58,6 +58,9 @@ struct Counts32 {
 // word table then shares: only the other words are added to a pool here.
 // Ids below sharedWords() name shared words, those above the words here.
 struct AnalysisRun::WordCounts {
+    // With file starts, by id of a word here: the files it occurs in, and
+    // the last one (from 1) that counted it.
+    std::vector<std::uint32_t> files, lastFile;
     std::shared_ptr<const StringPool> shared;
     Counts32 sharedCounts; // 0 for a phrase word that is no word itself
     std::shared_ptr<StringPool> pool = std::make_shared<StringPool>();
@@ -301,6 +304,7 @@ bool AnalysisRun::countCharacters() {
         counts[c - 32] += counts[c];
         counts[c] = 0;
     }
+    if (!fileStarts_.empty()) countCharacterFiles();
 
     auto pool = std::make_shared<StringPool>();
     std::vector<std::uint64_t> distinctCounts;
@@ -320,6 +324,39 @@ bool AnalysisRun::countCharacters() {
     results_->overview.totalCharacters = results_->characters.total();
     results_->overview.uniqueCharacters = distinct;
     return true;
+}
+
+void AnalysisRun::countCharacterFiles() {
+    characterFiles_.assign(0x10000, 0);
+    std::vector<std::uint32_t> lastFile(0x10000, 0);
+    const qsizetype n = lines_.count();
+    for (std::size_t f = 0; f < fileStarts_.size(); ++f) {
+        const qsizetype first = fileStarts_[f];
+        const qsizetype last = f + 1 < fileStarts_.size() ? fileStarts_[f + 1] : n;
+        if (first >= last) continue;
+        const auto mark = [&](std::uint32_t unit) {
+            if (lastFile[unit] == f + 1) return;
+            lastFile[unit] = std::uint32_t(f + 1);
+            ++characterFiles_[unit];
+        };
+        const auto* p = reinterpret_cast<const unsigned char*>(lines_.lineBytes(first).data());
+        const auto* end = reinterpret_cast<const unsigned char*>(lines_.lineBytes(last - 1).data() +
+                                                                 lines_.lineBytes(last - 1).size());
+        while (p < end) {
+            if (*p < 0x80) {
+                const unsigned char b = *p++;
+                mark(b >= 'a' && b <= 'z' ? b - 32u : b);
+                continue;
+            }
+            const char32_t c = Wtf8::decodeAt(p);
+            if (c < 0x10000) {
+                mark(std::uint32_t(c));
+            } else {
+                mark(0xD800 + ((c - 0x10000) >> 10));
+                mark(0xDC00 + ((c - 0x10000) & 0x3FF));
+            }
+        }
+    }
 }
 
 bool AnalysisRun::countWords() {
@@ -379,6 +416,11 @@ bool AnalysisRun::countWords() {
             weights.push_back(weight);
         }
     };
+    // With file starts, words are flushed at each file's first line, so that
+    // a batch holds one file's words.
+    const bool tracksFiles = !fileStarts_.empty();
+    std::uint32_t file = 0; // from 1
+    std::size_t nextFile = 0;
     std::vector<StringIndex::Key> keys;
     auto flush = [&] {
         keys.resize(batch.size());
@@ -394,6 +436,16 @@ bool AnalysisRun::countWords() {
                 w.counts.low.push_back(0);
             }
             w.counts.add(id, k < weights.size() ? weights[k] : 1);
+            if (tracksFiles) {
+                if (id >= w.files.size()) {
+                    w.files.resize(std::size_t(id) + 1, 0);
+                    w.lastFile.resize(std::size_t(id) + 1, 0);
+                }
+                if (w.lastFile[id] != file) {
+                    w.lastFile[id] = file;
+                    ++w.files[id];
+                }
+            }
         }
         batch.clear();
         weights.clear();
@@ -521,6 +573,10 @@ bool AnalysisRun::countWords() {
     const std::uint64_t n = std::uint64_t(lines_.count());
     for (std::uint64_t i = 0; i < n; ++i) {
         if (!report(int((i * 100 / n) / 2 + 10))) return false;
+        while (nextFile < fileStarts_.size() && std::uint64_t(fileStarts_[nextFile]) <= i) {
+            flush();
+            file = std::uint32_t(++nextFile);
+        }
         const std::string_view line = lines_.lineBytes(qsizetype(i));
         if (line.empty()) continue;
         scan(line);
@@ -639,6 +695,20 @@ void AnalysisRun::forEachWordCount(
     const WordCounts& w = *words_;
     for (std::uint32_t id = 0, n = w.ids(); id < n; ++id)
         if (w.counted(id)) visit(w.view(id), w.count(id));
+}
+
+void AnalysisRun::forEachWordInFiles(
+    const std::function<void(std::string_view word, std::uint64_t count, std::uint32_t files)>&
+        visit) const {
+    if (!words_) return;
+    const WordCounts& w = *words_;
+    const std::uint32_t shared = w.sharedWords();
+    for (std::uint32_t id = 0, n = w.ids(); id < n; ++id) {
+        if (!w.counted(id)) continue;
+        const std::uint32_t own = id - shared;
+        visit(w.view(id), w.count(id),
+              id >= shared && own < w.files.size() ? w.files[own] : 1);
+    }
 }
 
 bool AnalysisRun::countLines() {

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 class ListCollator;
 
@@ -126,6 +127,21 @@ public:
     void forEachWordCount(
         const std::function<void(std::string_view word, std::uint64_t count)>& visit) const;
 
+    // For a caller that adds up many texts: the lines hold several files,
+    // which begin at these lines (the first at 0, ascending). The run then
+    // also counts the files each character and word occurs in. Only for a
+    // run that counts no phrases of its own.
+    void setFileStarts(std::vector<qsizetype> firstLines) { fileStarts_ = std::move(firstLines); }
+    // After countCharacters() with file starts: the files that hold the
+    // character (a code unit, small ASCII letters as capitals).
+    std::uint32_t characterFiles(char16_t unit) const {
+        return characterFiles_.empty() ? 1 : characterFiles_[unit];
+    }
+    // As forEachWordCount(), with the number of files each word occurs in
+    // (1 without file starts).
+    void forEachWordInFiles(const std::function<void(std::string_view word, std::uint64_t count,
+                                                     std::uint32_t files)>& visit) const;
+
     const AnalysisResults& results() const { return *results_; }
     AnalysisResults& results() { return *results_; }
     // The same results, to be shared once a phase has filled its part; the
@@ -162,9 +178,12 @@ private:
 
     struct WordCounts;
     std::unique_ptr<WordCounts> words_;
+    std::vector<qsizetype> fileStarts_;
+    std::vector<std::uint32_t> characterFiles_; // by code unit, with file starts
 
     void stopPhrases();
     void setUpPhrases();
+    void countCharacterFiles();
     bool phrasesInBackground_ = true;
     std::unique_ptr<ListCollator> phraseCollator_;
     std::unique_ptr<PhraseCounter> phrases_;

@@ -137,6 +137,14 @@ template <int K> struct TupleTable {
         while ((used + more) * 10 > entries.size() * 7)
             grow();
     }
+    // The tuple's entry, or null where it has none.
+    const E* find(const std::uint32_t* cls, std::uint64_t h) const {
+        for (std::size_t i = std::size_t(h) & mask;; i = (i + 1) & mask) {
+            const E& e = entries[i];
+            if (e.count == 0) return nullptr;
+            if (std::memcmp(e.cls, cls, sizeof e.cls) == 0) return &e;
+        }
+    }
     // The tuple's entry; a new one has a count of zero.
     E& entry(const E& key, std::uint64_t h) {
         std::size_t i = std::size_t(h) & mask;
@@ -375,6 +383,24 @@ public:
     int ownPieces = 0;
     std::size_t expectedWords = 0, expectedWordBytes = 0;
     bool keepAll = false;
+    // The lines at which the files of the text begin, where it holds several
+    // (a run of short files of a corpus); phrases never span two of them.
+    std::vector<qsizetype> fileStartLines;
+    // The stream position of each file's first word, and by phrase (in the
+    // order of repeated[]) the number of files it occurs in.
+    std::vector<std::uint32_t> fileStartPos;
+    std::vector<std::uint32_t> phraseFiles[3];
+    bool filesCounted = false;
+    template <int K> void countFiles();
+    // The file (from 0) that holds a stream position.
+    std::uint32_t fileAt(std::uint32_t pos) const {
+        const auto it = std::upper_bound(fileStartPos.begin(), fileStartPos.end(), pos);
+        return it == fileStartPos.begin() ? 0 : std::uint32_t(it - fileStartPos.begin() - 1);
+    }
+    bool anySpaceLike() const {
+        return std::any_of(wordClass.begin(), wordClass.end(),
+                           [](std::uint32_t c) { return (c & SpaceLike) != 0; });
+    }
     std::uint32_t minimumCount() const { return keepAll ? 1 : 2; }
     // The largest table counted in one pass: the set limit, or the text's
     // size when less, so that memory follows the size of the text rather
@@ -635,8 +661,16 @@ bool PhraseCounter::Impl::tokenize(const TextLines& lines, qsizetype from, qsize
         }
         batch.clear();
     };
+    auto nextFile = std::lower_bound(fileStartLines.begin(), fileStartLines.end(), from);
     for (qsizetype i = from; i < to; ++i) {
         if ((i & 0xFFF) == 0 && cancelled()) return false;
+        while (nextFile != fileStartLines.end() && *nextFile <= i) {
+            // A file's first word opens a window of its own.
+            flush();
+            window = 0;
+            fileStartPos.push_back(std::uint32_t(stream.size()));
+            ++nextFile;
+        }
         const std::string_view line = lines.lineBytes(i);
         const auto* p = reinterpret_cast<const unsigned char*>(line.data());
         const auto* end = p + line.size();
@@ -1102,6 +1136,41 @@ void PhraseCounter::Impl::countAll(const ListCollator& c, double distinct, unsig
     mergeSpaceLike<K>(c, spaceLike, out);
 }
 
+template <int K> void PhraseCounter::Impl::countFiles() {
+    // Every phrase counted is a distinct tuple where no word is space-like:
+    // each position's tuple finds its phrase, and a phrase counts a file
+    // when first met in it.
+    const auto& entries = repeated[K - 2];
+    auto& files = phraseFiles[K - 2];
+    files.assign(entries.size(), 0);
+    if (entries.empty()) return;
+    TupleTable<K> table(std::bit_ceil(entries.size() * 2 + 2));
+    Entry<K> key{};
+    auto tupleAt = [&](std::uint32_t pos) {
+        for (int t = 0; t < K; ++t)
+            key.cls[t] = wordClass[id(pos - std::uint32_t(K - 1 - t))];
+    };
+    for (std::uint32_t i = 0; i < entries.size(); ++i) {
+        tupleAt(entries[i].first);
+        Entry<K>& e = table.entry(key, tupleHash<K>(key.cls));
+        e.pos = i;
+        e.count = 1;
+    }
+    std::vector<std::uint32_t> lastFile(entries.size(), 0);
+    std::uint32_t file = 0; // from 1
+    for (std::uint32_t pos = 0, n = std::uint32_t(stream.size()); pos < n; ++pos) {
+        while (file < fileStartPos.size() && fileStartPos[file] <= pos)
+            ++file;
+        if (run(pos) < K) continue;
+        tupleAt(pos);
+        const Entry<K>* e = table.find(key.cls, tupleHash<K>(key.cls));
+        if (e && lastFile[e->pos] != file) {
+            lastFile[e->pos] = file;
+            ++files[e->pos];
+        }
+    }
+}
+
 void PhraseCounter::Impl::summarize(int k, const ListCollator& c) {
     const auto& entries = repeated[k - 2];
     // The forms' room is measured first: both lists of them are then
@@ -1161,6 +1230,8 @@ bool PhraseCounter::Impl::tokenizePieces(const TextLines& lines, DistinctEstimat
         pieces = std::clamp<std::size_t>(bytes / PieceBytes, 1,
                                          std::max(1u, std::thread::hardware_concurrency()));
     pieces = std::clamp<std::size_t>(pieces, 1, std::max<std::size_t>(std::size_t(n), 1));
+    // Files are short: their starts are not carried across pieces.
+    if (!fileStartLines.empty()) pieces = 1;
     // Pieces start at line starts, at even shares of the bytes.
     std::vector<qsizetype> starts{0};
     for (std::size_t k = 1; k < pieces; ++k) {
@@ -1247,6 +1318,10 @@ bool PhraseCounter::countPhrases(const TextLines& lines, const std::atomic<bool>
     d->classKeys = StringPool();
     d->classIndex.release();
     d->spaceLikeWeights.clear();
+    d->fileStartPos.clear();
+    d->filesCounted = false;
+    for (auto& f : d->phraseFiles)
+        f.clear();
     d->directBytes = std::min(d->directTableLimit,
                               std::max<std::size_t>(lines.pool()->allBytes().size(), 1 << 20));
     DistinctEstimate estimates[3];
@@ -1309,7 +1384,14 @@ bool PhraseCounter::countPhrases(const TextLines& lines, const std::atomic<bool>
         }
         sorting->join();
     }
-    return !d->cancelled();
+    if (d->cancelled()) return false;
+    if (d->keepAll && !d->fileStartLines.empty() && !d->anySpaceLike()) {
+        d->countFiles<2>();
+        d->countFiles<3>();
+        d->countFiles<4>();
+        d->filesCounted = true;
+    }
+    return true;
 }
 
 PhraseTable PhraseCounter::showSummary(int words) const {
@@ -1335,6 +1417,30 @@ void PhraseCounter::releaseText() {
 
 void PhraseCounter::setKeepAll(bool on) {
     d->keepAll = on;
+}
+
+void PhraseCounter::setFileStarts(std::vector<qsizetype> firstLines) {
+    d->fileStartLines = std::move(firstLines);
+}
+
+bool PhraseCounter::filesCounted() const {
+    return d->fileStartLines.empty() || d->filesCounted;
+}
+
+void PhraseCounter::forEachPhraseInFiles(int words, const PhraseFilesVisitor& visit) const {
+    const int k = words == 2 ? 2 : words == 3 ? 3 : 4;
+    const auto& entries = d->repeated[k - 2];
+    const auto& files = d->phraseFiles[k - 2];
+    const bool several = !d->fileStartLines.empty();
+    std::uint32_t ids[4];
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::uint32_t first = entries[i].first - std::uint32_t(k - 1);
+        for (int t = 0; t < k; ++t)
+            ids[t] = d->id(first + std::uint32_t(t));
+        const std::uint32_t file = several ? d->fileAt(first) : 0;
+        visit(ids, entries[i].second, file,
+              several ? first - d->fileStartPos[file] : first, several ? files[i] : 1);
+    }
 }
 
 void PhraseCounter::forEachPhrase(int words, const PhraseVisitor& visit) const {

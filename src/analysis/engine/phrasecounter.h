@@ -78,6 +78,21 @@ public:
     using PhraseVisitor = std::function<void(std::string_view formUtf8, std::uint64_t count,
                                              std::uint64_t firstWord)>;
     void forEachPhrase(int words, const PhraseVisitor& visit) const;
+    // With keepAll on: the next text holds several files, which begin at
+    // these lines (the first at 0, ascending); no phrase spans two of them.
+    // Empty: the text is one file.
+    void setFileStarts(std::vector<qsizetype> firstLines);
+    // Whether forEachPhraseInFiles() can tell the files of the text last
+    // counted: not where a word holds a character that collates like a
+    // space, which can make different tuples one phrase.
+    bool filesCounted() const;
+    // As forEachPhraseWords(), with the file of the first occurrence (from
+    // 0), the index of its first word among that file's words, and the
+    // number of files the phrase occurs in.
+    using PhraseFilesVisitor =
+        std::function<void(const std::uint32_t* wordIds, std::uint64_t count,
+                           std::uint32_t firstFile, std::uint64_t firstWord, std::uint32_t files)>;
+    void forEachPhraseInFiles(int words, const PhraseFilesVisitor& visit) const;
     // How many phrases forEachPhrase() visits.
     std::size_t phraseCount(int words) const;
     // The same phrases with the ids of their form's words in place of its
