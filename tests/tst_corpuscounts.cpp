@@ -100,21 +100,25 @@ void TstCorpusCounts::batchesCountAsFilesOneByOne_data() {
     QTest::newRow("no phrase across two files")
         << QList<File>{{"a b", true}, {"c d", true}, {"b c\nb c", true}, {"a b c d", true}};
     QTest::newRow("empty files, blank lines, no last break")
-        << QList<File>{{"", true},       {"\n\n", false}, {"one two\n", false},
-                       {"one two\n", true}, {"", false},  {"two one\n\n", false}};
+        << QList<File>{{"", true},          {"\n\n", false}, {"one two\n", false},
+                       {"one two\n", true}, {"", false},     {"two one\n\n", false}};
     QTest::newRow("characters beyond the BMP and accents")
         << QList<File>{{"\xF0\x9D\x94\xB8 b \xF0\x9D\x94\xB8 b\n", true},
                        {"\xC3\xA9 \xC3\x89 e \xC3\xA9 e\n", true},
                        {"b \xF0\x9D\x94\xB8 b", true}};
     // A no-break space collates as the space between words: "a\u00A0b c"
     // and "a b\u00A0c" are one phrase.
-    QTest::newRow("space-like characters")
-        << QList<File>{{"a\xC2\xA0" "b c\nx y\n", true},
-                       {"a b\xC2\xA0" "c\na b c\n", true},
-                       {"x y a b c", true}};
-    QTest::newRow("a long file between short ones")
-        << QList<File>{{"the Lord said\n", true}, {longText(), true}, {"said the Lord", true},
-                       {longText(), false}};
+    QTest::newRow("space-like characters") << QList<File>{{"a\xC2\xA0"
+                                                           "b c\nx y\n",
+                                                           true},
+                                                          {"a b\xC2\xA0"
+                                                           "c\na b c\n",
+                                                           true},
+                                                          {"x y a b c", true}};
+    QTest::newRow("a long file between short ones") << QList<File>{{"the Lord said\n", true},
+                                                                   {longText(), true},
+                                                                   {"said the Lord", true},
+                                                                   {longText(), false}};
 }
 
 // However short files are gathered into batches, the counts are those of

@@ -6,8 +6,8 @@
 #include <QFontMetricsF>
 #include <QMap>
 #include <QSet>
-#include <QtEndian>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 namespace {

@@ -476,12 +476,24 @@ bool CorpusCounts::countFiles(const TextLines& lines, const std::vector<qsizetyp
                               const std::vector<FileShape>& shapes) {
     // First the files' own counts, which may fail without touching ours.
     AnalysisRun run(lines, settings_.wordCharacters, *collator_);
-    run.setPhrasesInBackground(false);
-    if (!starts.empty()) run.setFileStarts(starts);
-    {
+    if (withPhrases_) phraseCounter_->setFileStarts(starts);
+    if (withPhrases_ && starts.empty()) {
+        // One file is counted as a single file's run counts it, on the
+        // corpus's phrase counter, its words cut from the phrases' words.
+        run.useCounter(phraseCounter_.get());
+        run.start();
+        run.countCharacters();
+        run.countWords();
+        run.countPhrases();
+    } else {
+        // The words of each file are told apart by a scan of its lines.
+        run.setPhrasesInBackground(false);
+        if (!starts.empty()) run.setFileStarts(starts);
         std::optional<SideThread> phrases;
         if (withPhrases_) {
-            phraseCounter_->setFileStarts(starts);
+            phraseCounter_->setTokenizedWordsWanted(false);
+            phraseCounter_->setPieces(0);
+            phraseCounter_->expectWords(0, 0);
             phrases.emplace([&] { phraseCounter_->countPhrases(lines); });
         }
         run.start();
@@ -515,12 +527,13 @@ bool CorpusCounts::countFiles(const TextLines& lines, const std::vector<qsizetyp
 
         Tally& words = *c.words;
         std::uint64_t totalWords = 0;
-        run.forEachWordInFiles([&](std::string_view word, std::uint64_t count, std::uint32_t files) {
-            const std::uint32_t id = words.intern(StringIndex::key(word), false);
-            words.counts[id] += count;
-            words.files[id] += files;
-            totalWords += count;
-        });
+        run.forEachWordInFiles(
+            [&](std::string_view word, std::uint64_t count, std::uint32_t files) {
+                const std::uint32_t id = words.intern(StringIndex::key(word), false);
+                words.counts[id] += count;
+                words.files[id] += files;
+                totalWords += count;
+            });
         c.totals.counts[int(CorpusSection::Words)] += totalWords;
 
         const std::shared_ptr<const StringPool> pool = lines.pool();
@@ -594,25 +607,25 @@ void CorpusCounts::addPhrases(int k, std::uint32_t firstFile,
             tally.add(block[j].words, block[j].hash, block[j].count, block[j].file,
                       block[j].firstWord, block[j].files);
     };
-    phraseCounter_->forEachPhraseInFiles(
-        k, [&](const std::uint32_t* ids, std::uint64_t count, std::uint32_t file,
-               std::uint64_t firstWord, std::uint32_t files) {
-            Pending& p = gathering[gathered++];
-            for (int t = 0; t < k; ++t)
-                p.words[t] = runWord[ids[t]];
-            p.hash = tally.hash(p.words);
-            p.count = count;
-            p.file = firstFile + file;
-            p.firstWord = std::uint32_t(firstWord);
-            p.files = files;
-            tally.prefetch(p.hash);
-            total += count;
-            if (gathered < Block) return;
-            if (waiting) add(waiting, Block);
-            waiting = gathering;
-            gathering = gathering == blocks[0] ? blocks[1] : blocks[0];
-            gathered = 0;
-        });
+    phraseCounter_->forEachPhraseInFiles(k, [&](const std::uint32_t* ids, std::uint64_t count,
+                                                std::uint32_t file, std::uint64_t firstWord,
+                                                std::uint32_t files) {
+        Pending& p = gathering[gathered++];
+        for (int t = 0; t < k; ++t)
+            p.words[t] = runWord[ids[t]];
+        p.hash = tally.hash(p.words);
+        p.count = count;
+        p.file = firstFile + file;
+        p.firstWord = std::uint32_t(firstWord);
+        p.files = files;
+        tally.prefetch(p.hash);
+        total += count;
+        if (gathered < Block) return;
+        if (waiting) add(waiting, Block);
+        waiting = gathering;
+        gathering = gathering == blocks[0] ? blocks[1] : blocks[0];
+        gathered = 0;
+    });
     if (waiting) add(waiting, Block);
     add(gathering, gathered);
     counts_->totals.counts[int(CorpusSection::Phrases2) + k - 2] += total;

@@ -34,8 +34,10 @@ public:
     // failure of that pass leaves the counts broken.
     void addText(const TextLines& lines);
     // Files shorter than this (bytes) are counted in batches.
-    static constexpr std::size_t BatchFileBytes = std::size_t(1) << 20;
-    // A batch is counted once it holds this many bytes (0: no batches).
+    static constexpr std::size_t BatchFileBytes = std::size_t(16) << 20;
+    // A batch is counted once it holds this many bytes (0: no batches);
+    // more than the default gains nothing.
+    static constexpr std::size_t BatchBytesMost = std::size_t(32) << 20;
     void setBatchBytes(std::size_t bytes) { batchBytes_ = bytes; }
     bool broken() const { return broken_; }
 
@@ -67,7 +69,7 @@ private:
     void addPhrases(int words, std::uint32_t file, const std::vector<std::uint32_t>& runWord);
     CorpusSettings settings_;
     bool withPhrases_;
-    std::size_t batchBytes_ = std::size_t(8) << 20;
+    std::size_t batchBytes_ = BatchBytesMost;
     TextLines batch_;
     std::vector<qsizetype> batchStarts_;
     std::vector<FileShape> batchShapes_;

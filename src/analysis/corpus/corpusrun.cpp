@@ -52,7 +52,17 @@ std::uint64_t groupLimit() {
 
 CorpusRun::CorpusRun(const CorpusSettings& settings, bool withPhrases)
     : settings_(settings), counts_(std::make_unique<CorpusCounts>(settings, withPhrases)),
-      memoryLimit_(defaultMemoryLimit()), temporaryFolder_(QDir::tempPath()) {}
+      memoryLimit_(defaultMemoryLimit()), temporaryFolder_(QDir::tempPath()) {
+    setMemoryLimit(memoryLimit_);
+}
+
+void CorpusRun::setMemoryLimit(std::uint64_t bytes) {
+    memoryLimit_ = bytes;
+    // A batch of short files takes tables of its own while it is counted:
+    // a thirty-second of the limit, up to 32 MB.
+    counts_->setBatchBytes(std::size_t(std::clamp<std::uint64_t>(bytes / 32, std::uint64_t(1) << 20,
+                                                                 CorpusCounts::BatchBytesMost)));
+}
 
 CorpusRun::~CorpusRun() = default;
 

@@ -23,7 +23,6 @@ inline bool isAsciiUpper(unsigned char b) {
     return b >= 'A' && b <= 'Z';
 }
 
-
 // Counts of 32 bits take half the room; only a text of gigabytes can take
 // one past that, and the carries keep what is above.
 struct Counts32 {
@@ -114,6 +113,7 @@ void AnalysisRun::setCollation(const std::string& icuLocaleId) {
 
 AnalysisRun::~AnalysisRun() {
     stopPhrases();
+    releaseCounter();
 }
 
 void AnalysisRun::stopPhrases() {
@@ -161,7 +161,8 @@ bool AnalysisRun::run() {
 }
 
 void AnalysisRun::checkLines(const TextLines& lines, const AnalysisLimits& limits) {
-    if (lines.count() > limits.items) throw AnalysisError(AnalysisError::Kind::TooManyLines, limits.items);
+    if (lines.count() > limits.items)
+        throw AnalysisError(AnalysisError::Kind::TooManyLines, limits.items);
     // A line never has more UTF-16 units than UTF-8 bytes, so only a text
     // longer than the limit can hold a line that is.
     const std::shared_ptr<const StringPool> pool = lines.pool();
@@ -188,8 +189,7 @@ void AnalysisRun::start() {
     phrasesCounted_ = false;
     phraseWordsReady_ = false;
     phraseWordsTaken_ = !deriveWords_;
-    phrases_.reset();
-    phraseCollator_.reset();
+    releaseCounter();
     // A run that counts no phrases of its own (a file of a corpus) sets up
     // no phrase counter: that takes milliseconds, longer than a short file.
     if (phrasesInBackground_) setUpPhrases();
@@ -216,9 +216,16 @@ void AnalysisRun::start() {
 }
 
 void AnalysisRun::setUpPhrases() {
-    phraseCollator_ = collator_->clone();
-    phrases_ = std::make_unique<PhraseCounter>(*phraseCollator_);
-    phrases_->setDirectTableLimit(tuning_.directTableLimit);
+    if (sharedPhrases_) {
+        phrases_ = sharedPhrases_;
+        phrases_->setPieces(0);
+        phrases_->expectWords(0, 0);
+    } else {
+        phraseCollator_ = collator_->clone();
+        ownPhrases_ = std::make_unique<PhraseCounter>(*phraseCollator_);
+        phrases_ = ownPhrases_.get();
+        phrases_->setDirectTableLimit(tuning_.directTableLimit);
+    }
     phrases_->setTokenizedWordsWanted(deriveWords_);
     expectedWords_ = expectedWordBytes_ = 0;
     if (phrasesInBackground_ && tuning_.wordSource == WordSource::Choose) expectNewWords();
@@ -586,7 +593,8 @@ bool AnalysisRun::countWords() {
 }
 
 void AnalysisRun::releasePhraseTextIfDone() {
-    if (phrasesCounted_ && phraseWordsTaken_ && !phraseError_) phrases_->releaseText();
+    if (phrasesCounted_ && phraseWordsTaken_ && !phraseError_ && !sharedPhrases_)
+        phrases_->releaseText();
 }
 
 bool AnalysisRun::wordsFromPhraseWords() const {
@@ -706,8 +714,7 @@ void AnalysisRun::forEachWordInFiles(
     for (std::uint32_t id = 0, n = w.ids(); id < n; ++id) {
         if (!w.counted(id)) continue;
         const std::uint32_t own = id - shared;
-        visit(w.view(id), w.count(id),
-              id >= shared && own < w.files.size() ? w.files[own] : 1);
+        visit(w.view(id), w.count(id), id >= shared && own < w.files.size() ? w.files[own] : 1);
     }
 }
 
@@ -804,15 +811,26 @@ bool AnalysisRun::countPhrases() {
         phrases_->countPhrases(lines_, &cancelPhrases_);
     }
     if (phraseError_) std::rethrow_exception(std::exchange(phraseError_, nullptr));
+    if (sharedPhrases_) {
+        releaseCounter();
+        return true;
+    }
     results_->phrases2 = phrases_->takeSummary(2);
     results_->phrases3 = phrases_->takeSummary(3);
     results_->phrases4 = phrases_->takeSummary(4);
     for (const PhraseTable* table : {&results_->phrases2, &results_->phrases3, &results_->phrases4})
         if (table->size() > std::size_t(limits_.items))
             throw AnalysisError(AnalysisError::Kind::TooManyRepeatedPhrases, limits_.items);
-    phrases_.reset();
-    phraseCollator_.reset();
+    releaseCounter();
     return true;
+}
+
+void AnalysisRun::releaseCounter() {
+    // The caller's counter outlives the run, which its handler must not.
+    if (phrases_ && phrases_ == sharedPhrases_) phrases_->setTokenizedHandler({});
+    phrases_ = nullptr;
+    ownPhrases_.reset();
+    phraseCollator_.reset();
 }
 
 void AnalysisRun::finish() {

@@ -109,6 +109,11 @@ public:
     // Phrases are counted on a second thread from the start of the run,
     // beside the other phases; off, they are counted in countPhrases().
     void setPhrasesInBackground(bool on) { phrasesInBackground_ = on; }
+    // Phrases are counted by the caller's counter, set up once for many
+    // runs (with the caller's collator and settings, keepAll among them),
+    // which keeps what it counted for the caller after countPhrases(): the
+    // run takes no summaries from it and never lets its text go.
+    void useCounter(PhraseCounter* counter) { sharedPhrases_ = counter; }
 
     // The phases in the order run() performs them, public for the benchmark.
     // Each returns false when cancelled.
@@ -183,10 +188,13 @@ private:
 
     void stopPhrases();
     void setUpPhrases();
+    void releaseCounter();
     void countCharacterFiles();
     bool phrasesInBackground_ = true;
     std::unique_ptr<ListCollator> phraseCollator_;
-    std::unique_ptr<PhraseCounter> phrases_;
+    std::unique_ptr<PhraseCounter> ownPhrases_;
+    PhraseCounter* phrases_ = nullptr;
+    PhraseCounter* sharedPhrases_ = nullptr;
     // Waits until the phrase counter has split the text into words; false
     // when its words cannot stand in for a scan of the lines, or when the
     // run was cancelled meanwhile.

@@ -128,22 +128,28 @@ template <int K> struct TupleTable {
     using E = Entry<K>;
     std::vector<E, HugePages::Allocator<E>> entries;
     std::size_t mask = 0, used = 0;
+    // Where files are told apart, by slot: the files an entry occurs in and
+    // the last of them (from 1) that counted it.
+    std::vector<std::uint32_t> files, lastFile;
 
     explicit TupleTable(std::size_t size = std::size_t(1) << 12)
         : entries(size, E{}), mask(size - 1) {}
+    void trackFiles() {
+        files.assign(entries.size(), 0);
+        lastFile.assign(entries.size(), 0);
+    }
+    // Counts the file for the entry unless it already has.
+    void countFile(const E& e, std::uint32_t file) {
+        const auto slot = std::size_t(&e - entries.data());
+        if (lastFile[slot] == file) return;
+        lastFile[slot] = file;
+        ++files[slot];
+    }
     void prefetch(std::uint64_t h) const { __builtin_prefetch(&entries[std::size_t(h) & mask]); }
     // Room for this many more tuples without a move of the table.
     void makeRoom(std::size_t more) {
         while ((used + more) * 10 > entries.size() * 7)
             grow();
-    }
-    // The tuple's entry, or null where it has none.
-    const E* find(const std::uint32_t* cls, std::uint64_t h) const {
-        for (std::size_t i = std::size_t(h) & mask;; i = (i + 1) & mask) {
-            const E& e = entries[i];
-            if (e.count == 0) return nullptr;
-            if (std::memcmp(e.cls, cls, sizeof e.cls) == 0) return &e;
-        }
     }
     // The tuple's entry; a new one has a count of zero.
     E& entry(const E& key, std::uint64_t h) {
@@ -164,15 +170,25 @@ template <int K> struct TupleTable {
 private:
     void grow() {
         std::vector<E, HugePages::Allocator<E>> bigger(entries.size() * 2, E{});
+        const bool tracking = !files.empty();
+        std::vector<std::uint32_t> biggerFiles(tracking ? bigger.size() : 0, 0);
+        std::vector<std::uint32_t> biggerLast(tracking ? bigger.size() : 0, 0);
         const std::size_t m = bigger.size() - 1;
-        for (const E& e : entries) {
+        for (std::size_t slot = 0; slot < entries.size(); ++slot) {
+            const E& e = entries[slot];
             if (!e.count) continue;
             std::size_t i = std::size_t(tupleHash<K>(e.cls)) & m;
             while (bigger[i].count)
                 i = (i + 1) & m;
             bigger[i] = e;
+            if (tracking) {
+                biggerFiles[i] = files[slot];
+                biggerLast[i] = lastFile[slot];
+            }
         }
         entries.swap(bigger);
+        files.swap(biggerFiles);
+        lastFile.swap(biggerLast);
         mask = m;
     }
 };
@@ -287,6 +303,7 @@ public:
     struct Counted {
         std::vector<std::pair<std::uint32_t, std::uint32_t>> plain;     // count >= 2
         std::vector<std::pair<std::uint32_t, std::uint32_t>> spaceLike; // any count
+        std::vector<std::uint32_t> plainFiles; // where files are told apart
     };
     // A bit per stream position.
     using PositionBits = std::vector<std::uint64_t>;
@@ -387,11 +404,11 @@ public:
     // (a run of short files of a corpus); phrases never span two of them.
     std::vector<qsizetype> fileStartLines;
     // The stream position of each file's first word, and by phrase (in the
-    // order of repeated[]) the number of files it occurs in.
+    // order of repeated[], where no word is space-like) the number of files
+    // it occurs in.
     std::vector<std::uint32_t> fileStartPos;
     std::vector<std::uint32_t> phraseFiles[3];
     bool filesCounted = false;
-    template <int K> void countFiles();
     // The file (from 0) that holds a stream position.
     std::uint32_t fileAt(std::uint32_t pos) const {
         const auto it = std::upper_bound(fileStartPos.begin(), fileStartPos.end(), pos);
@@ -741,9 +758,13 @@ void PhraseCounter::Impl::absorb(Impl& later) {
     }
 
     // The window runs on across the cut: the later piece's first words,
-    // up to its first break, see this piece's last ones.
+    // up to its first break, see this piece's last ones; unless the piece
+    // begins a file.
     if (stream.size() + later.stream.size() > 0xFFFFFFFFu)
         throw AnalysisError(AnalysisError::Kind::TooManyWords, WordsMost);
+    if (!later.fileStartPos.empty() && later.fileStartPos.front() == 0) windowAtEnd = 0;
+    for (const std::uint32_t start : later.fileStartPos)
+        fileStartPos.push_back(std::uint32_t(stream.size()) + start);
     int window = windowAtEnd;
     for (std::size_t j = 0; j < later.stream.size(); ++j) {
         const std::uint32_t entry = later.stream[j];
@@ -865,6 +886,10 @@ void PhraseCounter::Impl::count(const Share& share, Stage stage, SeenTwice* seen
         return;
     }
 
+    // Where files are told apart, positions come in order: the file of
+    // each follows from the last.
+    const bool tracking = table && !table->files.empty();
+    std::uint32_t file = 0; // from 1
     auto insertBlock = [&](std::uint32_t got) {
         table->makeRoom(got);
         for (std::uint32_t j = 0; j < got; ++j)
@@ -876,6 +901,11 @@ void PhraseCounter::Impl::count(const Share& share, Stage stage, SeenTwice* seen
                 markPosition(repeats, keys[j].pos);
             }
             ++e.count;
+            if (tracking) {
+                while (file < fileStartPos.size() && fileStartPos[file] <= keys[j].pos)
+                    ++file;
+                table->countFile(e, file);
+            }
         }
     };
     if (!seen) {
@@ -899,12 +929,16 @@ void PhraseCounter::Impl::count(const Share& share, Stage stage, SeenTwice* seen
 
 template <int K>
 void PhraseCounter::Impl::collect(const TupleTable<K>& table, Counted& counted) const {
-    for (const Entry<K>& e : table.entries) {
+    const bool tracking = !table.files.empty();
+    for (std::size_t slot = 0; slot < table.entries.size(); ++slot) {
+        const Entry<K>& e = table.entries[slot];
         if (!e.count) continue;
-        if (hasSpaceLike(e.cls, K))
+        if (hasSpaceLike(e.cls, K)) {
             counted.spaceLike.emplace_back(e.pos, e.count);
-        else if (e.count >= minimumCount())
+        } else if (e.count >= minimumCount()) {
             counted.plain.emplace_back(e.pos, e.count);
+            if (tracking) counted.plainFiles.push_back(table.files[slot]);
+        }
     }
 }
 
@@ -1114,6 +1148,7 @@ void PhraseCounter::Impl::countAll(const ListCollator& c, double distinct, unsig
             share.part = part;
             share.parts = parts;
             TupleTable<K> table(directSlots(distinct / parts));
+            if (keepAll && !fileStartLines.empty()) table.trackFiles();
             count<K>(share, Stage::Count, nullptr, &table);
             collect(table, counted[part]);
         });
@@ -1127,48 +1162,16 @@ void PhraseCounter::Impl::countAll(const ListCollator& c, double distinct, unsig
     }
     auto& out = repeated[K - 2];
     out.clear();
+    phraseFiles[K - 2].clear();
     std::vector<std::pair<std::uint32_t, std::uint32_t>> spaceLike;
     for (Counted& part : counted) {
         out.insert(out.end(), part.plain.begin(), part.plain.end());
+        phraseFiles[K - 2].insert(phraseFiles[K - 2].end(), part.plainFiles.begin(),
+                                  part.plainFiles.end());
         spaceLike.insert(spaceLike.end(), part.spaceLike.begin(), part.spaceLike.end());
         part = Counted();
     }
     mergeSpaceLike<K>(c, spaceLike, out);
-}
-
-template <int K> void PhraseCounter::Impl::countFiles() {
-    // Every phrase counted is a distinct tuple where no word is space-like:
-    // each position's tuple finds its phrase, and a phrase counts a file
-    // when first met in it.
-    const auto& entries = repeated[K - 2];
-    auto& files = phraseFiles[K - 2];
-    files.assign(entries.size(), 0);
-    if (entries.empty()) return;
-    TupleTable<K> table(std::bit_ceil(entries.size() * 2 + 2));
-    Entry<K> key{};
-    auto tupleAt = [&](std::uint32_t pos) {
-        for (int t = 0; t < K; ++t)
-            key.cls[t] = wordClass[id(pos - std::uint32_t(K - 1 - t))];
-    };
-    for (std::uint32_t i = 0; i < entries.size(); ++i) {
-        tupleAt(entries[i].first);
-        Entry<K>& e = table.entry(key, tupleHash<K>(key.cls));
-        e.pos = i;
-        e.count = 1;
-    }
-    std::vector<std::uint32_t> lastFile(entries.size(), 0);
-    std::uint32_t file = 0; // from 1
-    for (std::uint32_t pos = 0, n = std::uint32_t(stream.size()); pos < n; ++pos) {
-        while (file < fileStartPos.size() && fileStartPos[file] <= pos)
-            ++file;
-        if (run(pos) < K) continue;
-        tupleAt(pos);
-        const Entry<K>* e = table.find(key.cls, tupleHash<K>(key.cls));
-        if (e && lastFile[e->pos] != file) {
-            lastFile[e->pos] = file;
-            ++files[e->pos];
-        }
-    }
 }
 
 void PhraseCounter::Impl::summarize(int k, const ListCollator& c) {
@@ -1230,9 +1233,9 @@ bool PhraseCounter::Impl::tokenizePieces(const TextLines& lines, DistinctEstimat
         pieces = std::clamp<std::size_t>(bytes / PieceBytes, 1,
                                          std::max(1u, std::thread::hardware_concurrency()));
     pieces = std::clamp<std::size_t>(pieces, 1, std::max<std::size_t>(std::size_t(n), 1));
-    // Files are short: their starts are not carried across pieces.
-    if (!fileStartLines.empty()) pieces = 1;
-    // Pieces start at line starts, at even shares of the bytes.
+    // Pieces start at line starts, at even shares of the bytes; where the
+    // text holds several files, at the start of a file, so that no window
+    // runs on across a cut.
     std::vector<qsizetype> starts{0};
     for (std::size_t k = 1; k < pieces; ++k) {
         const std::uint64_t share = bytes * k / pieces;
@@ -1244,8 +1247,13 @@ bool PhraseCounter::Impl::tokenizePieces(const TextLines& lines, DistinctEstimat
             else
                 hi = mid;
         }
-        starts.push_back(lo);
+        if (!fileStartLines.empty()) {
+            const auto file = std::lower_bound(fileStartLines.begin(), fileStartLines.end(), lo);
+            lo = file == fileStartLines.end() ? n : *file;
+        }
+        if (lo > starts.back() && lo < n) starts.push_back(lo);
     }
+    pieces = starts.size();
     starts.push_back(n);
     if (pieces == 1) {
         if (expectedWords) {
@@ -1272,6 +1280,7 @@ bool PhraseCounter::Impl::tokenizePieces(const TextLines& lines, DistinctEstimat
         piece.impl = std::make_unique<Impl>(*piece.collator);
         piece.impl->cancel = cancel;
         piece.impl->wantOccurrences = wantOccurrences;
+        piece.impl->fileStartLines = fileStartLines;
     }
     bool done = false;
     {
@@ -1385,12 +1394,7 @@ bool PhraseCounter::countPhrases(const TextLines& lines, const std::atomic<bool>
         sorting->join();
     }
     if (d->cancelled()) return false;
-    if (d->keepAll && !d->fileStartLines.empty() && !d->anySpaceLike()) {
-        d->countFiles<2>();
-        d->countFiles<3>();
-        d->countFiles<4>();
-        d->filesCounted = true;
-    }
+    d->filesCounted = d->keepAll && !d->fileStartLines.empty() && !d->anySpaceLike();
     return true;
 }
 
@@ -1438,8 +1442,8 @@ void PhraseCounter::forEachPhraseInFiles(int words, const PhraseFilesVisitor& vi
         for (int t = 0; t < k; ++t)
             ids[t] = d->id(first + std::uint32_t(t));
         const std::uint32_t file = several ? d->fileAt(first) : 0;
-        visit(ids, entries[i].second, file,
-              several ? first - d->fileStartPos[file] : first, several ? files[i] : 1);
+        visit(ids, entries[i].second, file, several ? first - d->fileStartPos[file] : first,
+              several ? files[i] : 1);
     }
 }
 
