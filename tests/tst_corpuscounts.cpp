@@ -5,6 +5,7 @@
 
 #include <QTest>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,14 +44,17 @@ struct File {
     bool trailingBreak;
 };
 
-// Counts the files with batches of at most `batchBytes` (0: none) and
+// Counts the files with batches of at most `batchBytes` (0: none), the
+// words of files from `cutWordsBytes` on cut from the phrase words, and
 // reads the counts back in table order.
-Stream count(const QList<File>& files, std::size_t batchBytes) {
+Stream count(const QList<File>& files, std::size_t batchBytes,
+             std::size_t cutWordsBytes = CorpusCounts::DefaultCutWordsBytes) {
     const std::unique_ptr<ListCollator> collator = ListCollator::forIcuLocale("en_US");
     const QString wordCharacters = WordCharacterPresets::wordCharacters(
         WordCharacterPresets::lines(WordCharacterPresets::English));
     CorpusCounts counts(CorpusSettings::of(*collator, wordCharacters, "pdfium"));
     counts.setBatchBytes(batchBytes);
+    counts.setCutWordsBytes(cutWordsBytes);
     for (const File& file : files) {
         TextLines lines;
         lines.adoptUtf8Text(file.text.toStdString());
@@ -121,12 +125,14 @@ void TstCorpusCounts::batchesCountAsFilesOneByOne_data() {
                                                                    {longText(), false}};
 }
 
-// However short files are gathered into batches, the counts are those of
+// However short files are gathered into batches, and whether a file's
+// words are scanned or cut from its phrase words, the counts are those of
 // each file counted alone: files, first forms and first places included.
 void TstCorpusCounts::batchesCountAsFilesOneByOne() {
     QFETCH(QList<File>, files);
-    const Stream oneByOne = count(files, 0);
+    const Stream oneByOne = count(files, 0, SIZE_MAX);
     QCOMPARE(oneByOne.totals.files, std::uint64_t(files.size()));
+    QCOMPARE(count(files, 0, 0), oneByOne);
     QCOMPARE(count(files, std::size_t(8) << 20), oneByOne);
     QCOMPARE(count(files, 1), oneByOne);
     QCOMPARE(count(files, 24), oneByOne);

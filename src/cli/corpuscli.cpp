@@ -77,7 +77,8 @@ const QList<QCommandLineOption>& CorpusCli::options() {
                            QStringLiteral("With --corpus, stay within about MB megabytes: "
                                           "counts beyond are written to the temporary folder "
                                           "and merged at the end (default: half of the "
-                                          "machine's memory)."),
+                                          "machine's memory). A file larger than that is "
+                                          "still counted whole."),
                            QStringLiteral("MB")),
     };
     return list;

@@ -431,7 +431,8 @@ std::size_t CorpusCounts::memoryBytes() const {
 void CorpusCounts::addText(const TextLines& lines) {
     if (broken_) throw std::logic_error("corpus counts used after a failure");
     const std::size_t bytes = lines.allBytes().size();
-    if (bytes >= BatchFileBytes || batchBytes_ == 0) {
+    // A file that would fill a batch alone is counted as a single file is.
+    if (bytes >= std::min(BatchFileBytes, batchBytes_)) {
         flushBatch();
         countFiles(lines, {}, {FileShape{lines.trailingBreak(), lines.textLength()}});
         return;
@@ -477,16 +478,16 @@ bool CorpusCounts::countFiles(const TextLines& lines, const std::vector<qsizetyp
     // First the files' own counts, which may fail without touching ours.
     AnalysisRun run(lines, settings_.wordCharacters, *collator_);
     if (withPhrases_) phraseCounter_->setFileStarts(starts);
-    if (withPhrases_ && starts.empty()) {
-        // One file is counted as a single file's run counts it, on the
-        // corpus's phrase counter, its words cut from the phrases' words.
+    if (withPhrases_ && starts.empty() && lines.allBytes().size() >= cutWordsBytes_) {
+        // A long file is counted as a single file's run counts it, on the
+        // corpus's phrase counter.
         run.useCounter(phraseCounter_.get());
         run.start();
         run.countCharacters();
         run.countWords();
         run.countPhrases();
     } else {
-        // The words of each file are told apart by a scan of its lines.
+        // The scan of the lines tells the words of each file apart.
         run.setPhrasesInBackground(false);
         if (!starts.empty()) run.setFileStarts(starts);
         std::optional<SideThread> phrases;

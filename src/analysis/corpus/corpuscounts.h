@@ -33,8 +33,16 @@ public:
     // pass, which costs what their text costs rather than a pass each; a
     // failure of that pass leaves the counts broken.
     void addText(const TextLines& lines);
-    // Files shorter than this (bytes) are counted in batches.
-    static constexpr std::size_t BatchFileBytes = std::size_t(16) << 20;
+    // Files shorter than this (bytes) are counted in batches. Batches of
+    // longer files save little time (their phrases are mostly their own)
+    // and take much memory.
+    static constexpr std::size_t BatchFileBytes = std::size_t(1) << 20;
+    // Files from this long on (bytes) are counted on every core, their
+    // words cut from the phrase words; shorter ones have their words
+    // scanned beside the phrase count, which is quicker where the text is
+    // too short to be cut in pieces.
+    static constexpr std::size_t DefaultCutWordsBytes = std::size_t(16) << 20;
+    void setCutWordsBytes(std::size_t bytes) { cutWordsBytes_ = bytes; }
     // A batch is counted once it holds this many bytes (0: no batches);
     // more than the default gains nothing.
     static constexpr std::size_t BatchBytesMost = std::size_t(32) << 20;
@@ -70,6 +78,7 @@ private:
     CorpusSettings settings_;
     bool withPhrases_;
     std::size_t batchBytes_ = BatchBytesMost;
+    std::size_t cutWordsBytes_ = DefaultCutWordsBytes;
     TextLines batch_;
     std::vector<qsizetype> batchStarts_;
     std::vector<FileShape> batchShapes_;
