@@ -79,7 +79,63 @@ QStringList linesOf(const QByteArray& bytes) {
     return lines;
 }
 
+// One entry of a partial written by hand: its sort key is "K", the text and
+// the zero byte that ends every key, unless given.
+struct PartEntry {
+    QByteArray text;
+    std::uint64_t count = 1, files = 1, firstFile = 0, firstWord = 0;
+    QByteArray key = {};
+};
+using PartSections = QList<QList<PartEntry>>;
+
+// A partial of two files in the sections given, its totals the sums of
+// their counts unless `totals` says otherwise, followed by `tail`.
+QByteArray handMadePartial(const CorpusSettings& settings, const PartSections& sections,
+                           const QList<std::uint64_t>& totals = {}, const QByteArray& tail = {}) {
+    CorpusHeader header;
+    header.settings = settings;
+    header.totals.files = 2;
+    header.totals.fileSize = 20;
+    std::string body;
+    for (int s = 0; s < CorpusSections; ++s) {
+        std::uint64_t sum = 0;
+        for (const PartEntry& e : sections.value(s)) {
+            const QByteArray key = e.key.isNull() ? "K" + e.text + '\0' : e.key;
+            PartialFormat::appendNumber(body, 1); // nothing shared with the entry before
+            PartialFormat::appendNumber(body, std::uint64_t(key.size()));
+            body.append(key.constData(), std::size_t(key.size()));
+            PartialFormat::appendNumber(body, 0);
+            PartialFormat::appendNumber(body, std::uint64_t(e.text.size()));
+            body.append(e.text.constData(), std::size_t(e.text.size()));
+            PartialFormat::appendNumber(body, e.count);
+            PartialFormat::appendNumber(body, e.files);
+            if (s >= int(CorpusSection::Phrases2)) {
+                PartialFormat::appendNumber(body, e.firstFile);
+                PartialFormat::appendNumber(body, e.firstWord);
+            }
+            sum += e.count;
+        }
+        header.totals.counts[std::size_t(s)] = totals.value(s, sum);
+        body += '\0';
+    }
+    return PartialFormat::encodeHeader(header) + QByteArray::fromStdString(body) +
+           QByteArray(PartialFormat::EndMark, sizeof PartialFormat::EndMark) + tail;
+}
+
+// Characters, words, lines and 2-word phrases of two files, as a writer
+// writes them.
+PartSections soundSections() {
+    return {{{"A", 3, 2}, {"B", 1, 1}},
+            {{"a", 2, 2}, {"b", 1, 1}},
+            {{"a", 1, 1}, {"a b", 1, 1}},
+            {{"a b", 2, 2, 0, 0}},
+            {},
+            {}};
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(PartSections)
 
 class TstCorpus : public QObject {
     Q_OBJECT
@@ -94,6 +150,8 @@ private slots:
     void splitsGiveSameTables();
     void mergeRefuses_data();
     void mergeRefuses();
+    void mergeRefusesDamaged_data();
+    void mergeRefusesDamaged();
     void smallMemoryGivesSameTables();
     void fullTemporaryDiskIsReported();
     void badOptions_data();
@@ -220,10 +278,12 @@ void TstCorpus::corpusIsFilesSummed_data() {
     // Lines that collate equal are ordered by their UTF-16 code units, in
     // which a character beyond U+FFFF (here an ignorable tag) comes before
     // U+FEFF, though its UTF-8 bytes come after.
-    QTest::newRow("equal lines in code-unit order")
-        << "en_US" << QStringList{}
-        << QList<QByteArray>{"a\xEF\xBB\xBF" "b\n", "a\xF3\xA0\x80\x81" "b\nab\n"}
-        << QList<int>{0, 1};
+    QTest::newRow("equal lines in code-unit order") << "en_US" << QStringList{}
+                                                    << QList<QByteArray>{"a\xEF\xBB\xBF"
+                                                                         "b\n",
+                                                                         "a\xF3\xA0\x80\x81"
+                                                                         "b\nab\n"}
+                                                    << QList<int>{0, 1};
     QTest::newRow("an unreadable file")
         << "en_US" << QStringList{}
         << QList<QByteArray>{"a b c\n", QByteArray(), "a b\n\"quoted, text\"\n"}
@@ -529,6 +589,101 @@ void TstCorpus::mergeRefuses() {
     for (const QString& part : named)
         QVERIFY2(r.err.contains(part), qPrintable(r.err + " lacks " + part));
     QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("refuse/out/corpus_Word.csv"))));
+}
+
+void TstCorpus::mergeRefusesDamaged_data() {
+    QTest::addColumn<PartSections>("sections");
+    QTest::addColumn<QList<std::uint64_t>>("totals");
+    QTest::addColumn<QByteArray>("tail");
+    // What the message says; %1 is the partial's path.
+    QTest::addColumn<QString>("reason");
+
+    const PartSections sound = soundSections();
+    QTest::newRow("sound") << sound << QList<std::uint64_t>{} << QByteArray() << QString();
+    PartSections s = sound;
+    std::swap(s[1][0], s[1][1]);
+    QTest::newRow("unsorted")
+        << s << QList<std::uint64_t>{} << QByteArray()
+        << "\"%1\" is damaged: entry 2 of its word section (\"a\") is out of order";
+    s = sound;
+    s[1][1] = s[1][0];
+    QTest::newRow("repeated")
+        << s << QList<std::uint64_t>{} << QByteArray()
+        << "\"%1\" is damaged: entry 2 of its word section (\"a\") is out of order";
+    s = sound;
+    s[3].append(PartEntry{"a  b", 1, 1});
+    s[3].last().key = s[3][0].key;
+    QTest::newRow("a phrase class twice")
+        << s << QList<std::uint64_t>{} << QByteArray()
+        << "\"%1\" is damaged: phrase 2 of its 2-word phrase section (\"a  b\") is out of order";
+    s = sound;
+    s[1][0].count = ~std::uint64_t(0);
+    QTest::newRow("a count past its header")
+        << s << QList<std::uint64_t>{4, ~std::uint64_t(0) - 100} << QByteArray()
+        << "\"%1\" is damaged: entry 1 of its word section (\"a\") takes the section's count "
+           "past the 18446744073709551515 its header gives";
+    QTest::newRow("totals past 64 bits with the other partial")
+        << s << QList<std::uint64_t>{4, ~std::uint64_t(0)} << QByteArray()
+        << "The totals of the counts pass 2^64 - 1.";
+    QTest::newRow("totals that disagree")
+        << sound << QList<std::uint64_t>{4, 5} << QByteArray()
+        << "\"%1\" is damaged: its word section counts 3, its header 5.";
+    s = sound;
+    s[3][0].firstFile = 2;
+    QTest::newRow("a file past the files") << s << QList<std::uint64_t>{} << QByteArray()
+                                           << "\"%1\" is damaged: phrase 1 of its 2-word phrase "
+                                              "section (\"a b\") first occurs in file 3 of 2";
+    s = sound;
+    s[1][1].files = 3;
+    s[1][1].count = 3;
+    QTest::newRow("more files than the partial holds")
+        << s << QList<std::uint64_t>{} << QByteArray()
+        << "\"%1\" is damaged: entry 2 of its word section (\"b\") occurs in 3 files";
+    s = sound;
+    s[1][1].text = "b\xFF";
+    QTest::newRow("not UTF-8") << s << QList<std::uint64_t>{} << QByteArray()
+                               << "\"%1\" is damaged: entry 2 of its word section is not UTF-8";
+    s = sound;
+    s[2][0].key = "Ka";
+    QTest::newRow("a key without its zero byte")
+        << s << QList<std::uint64_t>{} << QByteArray()
+        << "\"%1\" is damaged: entry 1 of its line section (\"a\") has no sort key";
+    QTest::newRow("bytes after the end") << sound << QList<std::uint64_t>{} << QByteArray("x")
+                                         << "\"%1\" is damaged: it goes on after its end.";
+}
+
+// A partial that no writer could have written is refused, named with its
+// first bad entry, and the tables already in the folder stay as they were.
+void TstCorpus::mergeRefusesDamaged() {
+    QFETCH(PartSections, sections);
+    QFETCH(QList<std::uint64_t>, totals);
+    QFETCH(QByteArray, tail);
+    QFETCH(QString, reason);
+    const QString input = writeFile(QStringLiteral("damaged/text.txt"), "a b. a b\n");
+    const QString good = dir_.filePath(QStringLiteral("damaged/good.part"));
+    Result r = run({"--locale", "en_US", "--corpus", "--partial", good, input});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    CorpusSettings settings;
+    {
+        PartialReader reader(good);
+        settings = reader.header().settings;
+    }
+    const QString bad =
+        dir_.filePath(QStringLiteral("damaged/%1.part").arg(QTest::currentDataTag()));
+    TestFiles::write(bad, handMadePartial(settings, sections, totals, tail));
+    const QString out = dir_.filePath(QStringLiteral("damaged/out"));
+    QDir().mkpath(out);
+    const QString word = QDir(out).filePath(QStringLiteral("corpus_Word.csv"));
+    TestFiles::write(word, "kept");
+
+    r = run({"--merge", "--out", out, good, bad});
+    if (reason.isEmpty()) {
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        return;
+    }
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(reason.contains(u"%1") ? reason.arg(bad) : reason), qPrintable(r.err));
+    QCOMPARE(TestFiles::read(word), QByteArray("kept"));
 }
 
 void TstCorpus::smallMemoryGivesSameTables() {

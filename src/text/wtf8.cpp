@@ -128,7 +128,9 @@ std::uint64_t utf16Length(std::string_view bytes) {
     return units;
 }
 
-bool isValidUtf8(std::string_view bytes) {
+namespace {
+
+bool isValid(std::string_view bytes, bool surrogates) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     while (p < end) {
@@ -149,8 +151,8 @@ bool isValidUtf8(std::string_view bytes) {
             need = 2;
             if (b == 0xE0)
                 lo = 0xA0;
-            else if (b == 0xED)
-                hi = 0x9F; // no surrogates
+            else if (b == 0xED && !surrogates)
+                hi = 0x9F;
         } else if (b >= 0xF0 && b <= 0xF4) {
             need = 3;
             if (b == 0xF0)
@@ -167,6 +169,16 @@ bool isValidUtf8(std::string_view bytes) {
         p += need + 1;
     }
     return true;
+}
+
+} // namespace
+
+bool isValidUtf8(std::string_view bytes) {
+    return isValid(bytes, false);
+}
+
+bool isValidGeneralized(std::string_view bytes) {
+    return isValid(bytes, true);
 }
 
 // Straight from the bytes rather than through a QString: files can be large.

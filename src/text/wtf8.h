@@ -21,6 +21,9 @@ void appendUtf16(std::u16string& out, std::string_view bytes);
 std::uint64_t utf16Length(std::string_view bytes);
 // Strict UTF-8 check (no surrogates, no overlongs, nothing above U+10FFFF).
 bool isValidUtf8(std::string_view bytes);
+// The same, but for the three-byte sequences of surrogates: the text is
+// generalized UTF-8.
+bool isValidGeneralized(std::string_view bytes);
 // The text of UTF-16 bytes in the given byte order; code units are taken as
 // they are, unpaired surrogates included, and an odd last byte is dropped.
 std::string fromUtf16Bytes(std::string_view bytes, std::endian byteOrder);

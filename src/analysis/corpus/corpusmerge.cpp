@@ -109,7 +109,7 @@ void merge(const std::vector<CorpusSource*>& sources, CorpusSink& sink) {
     std::uint64_t files = 0;
     for (const CorpusSource* source : sources) {
         firstFiles.push_back(files);
-        files += source->header().totals.files;
+        files += source->header().totals.files; // header() has summed them without overflow
     }
     for (int s = 0; s < CorpusSections; ++s) {
         const auto section = CorpusSection(s);
@@ -133,8 +133,12 @@ void merge(const std::vector<CorpusSource*>& sources, CorpusSink& sink) {
             const CorpusEntry& e = tournament.entry(i);
             const std::uint64_t firstFile = firstFiles[i] + e.firstFile;
             if (summing && CorpusOrder::compare(section, sum.entry, e) == 0) {
-                sum.entry.count += e.count;
-                sum.entry.files += e.files;
+                if (__builtin_add_overflow(sum.entry.count, e.count, &sum.entry.count) ||
+                    __builtin_add_overflow(sum.entry.files, e.files, &sum.entry.files))
+                    throw CorpusError(
+                        QStringLiteral("The counts of \"%1\" in the partials add up past 2^64 - 1.")
+                            .arg(QString::fromUtf8(sum.entry.text.data(),
+                                                   qsizetype(sum.entry.text.size()))));
                 if (phrases &&
                     (firstFile < sum.entry.firstFile ||
                      (firstFile == sum.entry.firstFile && e.firstWord < sum.entry.firstWord))) {

@@ -95,11 +95,13 @@ CorpusSettings::Difference CorpusSettings::differenceFrom(const CorpusSettings& 
 }
 
 CorpusTotals& CorpusTotals::operator+=(const CorpusTotals& other) {
-    files += other.files;
-    fileSize += other.fileSize;
+    CorpusTotals sum = *this;
+    bool over = __builtin_add_overflow(files, other.files, &sum.files) ||
+                __builtin_add_overflow(fileSize, other.fileSize, &sum.fileSize);
     for (int s = 0; s < CorpusSections; ++s)
-        counts[s] += other.counts[s];
-    return *this;
+        over |= __builtin_add_overflow(counts[s], other.counts[s], &sum.counts[s]);
+    if (over) throw CorpusError(QStringLiteral("The totals of the counts pass 2^64 - 1."));
+    return *this = sum;
 }
 
 namespace CorpusOrder {

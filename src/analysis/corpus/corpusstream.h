@@ -61,6 +61,7 @@ struct CorpusTotals {
     // The sum of the counts of each section.
     std::array<std::uint64_t, CorpusSections> counts{};
 
+    // Throws CorpusError where a sum would pass 64 bits.
     CorpusTotals& operator+=(const CorpusTotals& other);
     bool operator==(const CorpusTotals&) const = default;
 };

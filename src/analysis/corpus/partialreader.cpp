@@ -54,6 +54,84 @@ PartialReader::PartialReader(const QString& path) : path_(path), file_(path), bu
         count = fixed(8);
 }
 
+namespace {
+
+QString sectionName(int section) {
+    switch (CorpusSection(section)) {
+    case CorpusSection::Characters:
+        return QStringLiteral("character");
+    case CorpusSection::Words:
+        return QStringLiteral("word");
+    case CorpusSection::Lines:
+        return QStringLiteral("line");
+    case CorpusSection::Phrases2:
+        return QStringLiteral("2-word phrase");
+    case CorpusSection::Phrases3:
+        return QStringLiteral("3-word phrase");
+    case CorpusSection::Phrases4:
+        return QStringLiteral("4-word phrase");
+    }
+    return {};
+}
+
+} // namespace
+
+void PartialReader::badEntry(const QString& reason) {
+    // The item as far as it can be shown: its start, where it is text.
+    QString item;
+    if (Wtf8::isValidGeneralized(text_)) {
+        item = Wtf8::toQString(text_);
+        if (item.size() > 40) item = item.left(40) + QStringLiteral("...");
+        item = QStringLiteral(" (\"%1\")").arg(item);
+    }
+    throw CorpusError(QStringLiteral("\"%1\" is damaged: %2 %3 of its %4 section%5 %6.")
+                          .arg(path_, isPhraseSection(CorpusSection(section_))
+                                          ? QStringLiteral("phrase")
+                                          : QStringLiteral("entry"))
+                          .arg(entries_)
+                          .arg(sectionName(section_), item, reason));
+}
+
+void PartialReader::checkEntry(const CorpusEntry& e) {
+    const CorpusTotals& totals = header_.totals;
+    if (!Wtf8::isValidGeneralized(text_)) badEntry(QStringLiteral("is not UTF-8"));
+    // Every sort key ends in a zero byte.
+    if (key_.empty() || key_.back() != '\0') badEntry(QStringLiteral("has no sort key"));
+    if (e.count == 0) badEntry(QStringLiteral("counts nothing"));
+    if (e.files == 0 || e.files > e.count || e.files > totals.files)
+        badEntry(QStringLiteral("occurs in %1 files, counted %2 times in %3 files")
+                     .arg(e.files)
+                     .arg(e.count)
+                     .arg(totals.files));
+    if (isPhraseSection(CorpusSection(section_)) && e.firstFile >= totals.files)
+        badEntry(
+            QStringLiteral("first occurs in file %1 of %2").arg(e.firstFile + 1).arg(totals.files));
+    if (entries_ > 1) {
+        CorpusEntry previous;
+        previous.key = previousKey_;
+        previous.text = previousText_;
+        if (CorpusOrder::compare(CorpusSection(section_), previous, e) >= 0)
+            badEntry(QStringLiteral("is out of order or repeated"));
+    }
+    if (__builtin_add_overflow(sectionSum_, e.count, &sectionSum_))
+        badEntry(QStringLiteral("takes the section's count past 2^64 - 1"));
+    if (sectionSum_ > totals.counts[std::size_t(section_)])
+        badEntry(QStringLiteral("takes the section's count past the %1 its header gives")
+                     .arg(totals.counts[std::size_t(section_)]));
+    previousKey_.assign(key_);
+    previousText_.assign(text_);
+}
+
+void PartialReader::checkSectionEnd() {
+    const std::uint64_t total = header_.totals.counts[std::size_t(section_)];
+    if (sectionSum_ != total)
+        throw CorpusError(
+            QStringLiteral("\"%1\" is damaged: its %2 section counts %3, its header %4.")
+                .arg(path_, sectionName(section_))
+                .arg(sectionSum_)
+                .arg(total));
+}
+
 void PartialReader::damaged() {
     throw CorpusError(QStringLiteral("\"%1\" is damaged or incomplete.").arg(path_));
 }
@@ -117,6 +195,8 @@ void PartialReader::beginSection(CorpusSection section) {
     inSection_ = true;
     key_.clear();
     text_.clear();
+    entries_ = 0;
+    sectionSum_ = 0;
 }
 
 bool PartialReader::next(CorpusEntry& entry) {
@@ -124,14 +204,20 @@ bool PartialReader::next(CorpusEntry& entry) {
     const std::uint64_t head = number();
     if (head == 0) {
         inSection_ = false;
+        checkSectionEnd();
         if (section_ == CorpusSections - 1) {
             std::string mark;
             bytes(sizeof PartialFormat::EndMark, mark);
             if (mark != std::string_view(PartialFormat::EndMark, sizeof PartialFormat::EndMark))
                 damaged();
+            char more;
+            if (at_ < end_ || file_.read(&more, 1) != 0)
+                throw CorpusError(
+                    QStringLiteral("\"%1\" is damaged: it goes on after its end.").arg(path_));
         }
         return false;
     }
+    ++entries_;
     // Each key and text shares a start with the one before.
     const std::uint64_t keyShared = head - 1;
     if (keyShared > key_.size()) damaged();
@@ -155,5 +241,6 @@ bool PartialReader::next(CorpusEntry& entry) {
     } else {
         entry.firstFile = entry.firstWord = 0;
     }
+    checkEntry(entry);
     return true;
 }

@@ -11,7 +11,10 @@
 // Reads a partial result (docs/partial-format.md) as a corpus stream,
 // through a small buffer, so that many can be read side by side. A file
 // that is not a partial, is of another format version, or ends early throws
-// CorpusError naming it.
+// CorpusError naming it; so does one whose entries are not what a writer
+// writes (out of order or repeated, not UTF-8, counts out of range, sums
+// that disagree with the header or pass 64 bits, bytes after the end),
+// naming the first bad entry, once it is read.
 class PartialReader : public CorpusSource {
 public:
     explicit PartialReader(const QString& path);
@@ -27,6 +30,10 @@ public:
 
 private:
     [[noreturn]] void damaged();
+    // Refuses the entry just read, for the reason given.
+    [[noreturn]] void badEntry(const QString& reason);
+    void checkEntry(const CorpusEntry& entry);
+    void checkSectionEnd();
     void fill();
     std::uint8_t byte();
     std::uint64_t number();
@@ -44,4 +51,7 @@ private:
     int section_ = -1;
     bool inSection_ = false;
     std::string key_, text_;
+    std::string previousKey_, previousText_;
+    std::uint64_t entries_ = 0;    // read in this section
+    std::uint64_t sectionSum_ = 0; // of their counts
 };
