@@ -15,9 +15,11 @@ import os
 import random
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import warnings
 
@@ -80,6 +82,49 @@ def write_wrapper(path, body):
         f.write("#!/bin/sh\n%s\nexec '%s' \"$@\"\n" % (body, ANALYZER))
     os.chmod(path, 0o755)
     return path
+
+
+def session_pids(session):
+    """The processes of a session."""
+    pids = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % name) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[3]) == session:
+            pids.append(int(name))
+    return pids
+
+
+# A listening socket's local address in /proc/net/tcp and tcp6: 127.0.0.1,
+# the same mapped into IPv6, and ::1.
+LOOPBACK = ("0100007F", "0000000000000000FFFF00000100007F", "00000000000000000000000001000000")
+
+
+def listening(pids):
+    """The local addresses (hex, as /proc/net has them) on which the
+    processes listen, with the process of each."""
+    owner = {}
+    for pid in pids:
+        try:
+            for fd in os.listdir("/proc/%d/fd" % pid):
+                target = os.readlink("/proc/%d/fd/%s" % (pid, fd))
+                if target.startswith("socket:["):
+                    owner[target[8:-1]] = pid
+        except OSError:
+            continue
+    found = []
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        with open(table) as f:
+            for line in f.readlines()[1:]:
+                fields = line.split()
+                if fields[3] == "0A" and fields[9] in owner:
+                    found.append((fields[1], owner[fields[9]]))
+    return found
 
 
 class ClusterTest(unittest.TestCase):
@@ -194,6 +239,46 @@ esac""" % log)
         for name in ("shard-00000.part", "shard-00001.part"):
             with open(os.path.join(match.group(1), name), "rb") as f:
                 self.assertEqual(f.read()[-8:], b"LEXO-END")
+
+    def test_local_cluster_keeps_to_loopback_and_stops_on_ctrl_c(self):
+        # Shards that take a while, so that the cluster is seen at work.
+        slow = write_wrapper(os.path.join(self.out, "slow"), """
+case "$*" in *--partial*) sleep 2;; esac""")
+        env = environment(DRIVER_LOCALE)
+        env["TMPDIR"] = self.out
+        driver = subprocess.Popen(
+            ["/usr/bin/python3", DRIVER, "--analyzer", slow, "--quiet", "--workers", "2",
+             "--out", os.path.join(self.out, "cluster")] + self.arguments,
+            cwd=self.corpus, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+            # As a terminal starts it: in a group of its own, Ctrl-C not ignored.
+            preexec_fn=lambda: (os.setsid(), signal.signal(signal.SIGINT, signal.SIG_DFL)))
+        try:
+            # The driver's scheduler and both workers listen.
+            deadline = time.monotonic() + 120
+            sockets = []
+            while time.monotonic() < deadline:
+                sockets = listening(session_pids(driver.pid))
+                if len({pid for _, pid in sockets}) >= 3:
+                    break
+                time.sleep(0.2)
+            self.assertGreaterEqual(len({pid for _, pid in sockets}), 3, sockets)
+            for address, pid in sockets:
+                self.assertIn(address.split(":")[0], LOOPBACK,
+                              "process %d listens on %s" % (pid, address))
+            # Ctrl-C reaches the whole group: one line, no traceback.
+            os.killpg(driver.pid, signal.SIGINT)
+            stderr = driver.communicate(timeout=120)[1].decode()
+        finally:
+            if driver.poll() is None:
+                os.killpg(driver.pid, signal.SIGKILL)
+                driver.wait()
+        self.assertEqual(driver.returncode, 130, stderr)
+        self.assertNotIn("Traceback", stderr)
+        self.assertRegex(stderr.splitlines()[-1], r"^lexometer-cluster: interrupted")
+        for root in (self.out, self.corpus):
+            for folder, names, _ in os.walk(root):
+                self.assertNotIn("dask-worker-space", names, folder)
+                self.assertNotIn("dask", names, folder)
 
     def test_other_version_is_refused(self):
         # Only the driver's copy reports another version; the workers run
