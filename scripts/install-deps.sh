@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config clang-format valgrind
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-pdf-dev qt6-svg-dev
   libqscintilla2-qt6-dev libgl-dev
-  libicu-dev libpcre2-dev libcurl4-openssl-dev
+  libicu-dev libpcre2-dev libcurl4-openssl-dev libzstd-dev
   libbenchmark-dev
   poppler-utils qpdf xvfb xauth fonts-dejavu-core qt6-translations-l10n
   bible-kjv bible-kjv-text time python3 python3-distributed

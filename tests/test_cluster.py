@@ -237,8 +237,9 @@ esac""" % log)
         self.assertIsNotNone(match, stderr)
         self.assertEqual(os.path.dirname(match.group(1)), work)
         for name in ("shard-00000.part", "shard-00001.part"):
-            with open(os.path.join(match.group(1), name), "rb") as f:
-                self.assertEqual(f.read()[-8:], b"LEXO-END")
+            check = run([ANALYZER, "--merge", "--quiet", os.path.join(match.group(1), name)],
+                        self.out)
+            self.assertEqual(check.returncode, 0, check.stderr.decode())
 
     def test_local_cluster_keeps_to_loopback_and_stops_on_ctrl_c(self):
         # Shards that take a while, so that the cluster is seen at work.

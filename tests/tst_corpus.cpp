@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -90,8 +91,9 @@ using PartSections = QList<QList<PartEntry>>;
 
 // A partial of two files in the sections given, its totals the sums of
 // their counts unless `totals` says otherwise, followed by `tail`.
-QByteArray handMadePartial(const CorpusSettings& settings, const PartSections& sections,
-                           const QList<std::uint64_t>& totals = {}, const QByteArray& tail = {}) {
+QByteArray handMadePartial(std::uint32_t version, const CorpusSettings& settings,
+                           const PartSections& sections, const QList<std::uint64_t>& totals = {},
+                           const QByteArray& tail = {}) {
     CorpusHeader header;
     header.settings = settings;
     header.totals.files = 2;
@@ -118,8 +120,10 @@ QByteArray handMadePartial(const CorpusSettings& settings, const PartSections& s
         header.totals.counts[std::size_t(s)] = totals.value(s, sum);
         body += '\0';
     }
-    return PartialFormat::encodeHeader(header) + QByteArray::fromStdString(body) +
-           QByteArray(PartialFormat::EndMark, sizeof PartialFormat::EndMark) + tail;
+    const QByteArray stream = QByteArray::fromStdString(body) +
+                              QByteArray(PartialFormat::EndMark, sizeof PartialFormat::EndMark);
+    return PartialFormat::encodeHeader(header, version) +
+           (version == 1 ? stream : PartialFormat::compressed(stream)) + tail;
 }
 
 // Characters, words, lines and 2-word phrases of two files, as a writer
@@ -152,6 +156,7 @@ private slots:
     void mergeRefuses();
     void mergeRefusesDamaged_data();
     void mergeRefusesDamaged();
+    void mergeRefusesChangedBytes();
     void smallMemoryGivesSameTables();
     void fullTemporaryDiskIsReported();
     void badOptions_data();
@@ -540,7 +545,7 @@ void TstCorpus::mergeRefuses_data() {
     QTest::newRow("other collator version")
         << QStringList{} << "collator" << QStringList{"collator version"};
     QTest::newRow("other format version")
-        << QStringList{} << "format" << QStringList{"format version 2", "version 1"};
+        << QStringList{} << "format" << QStringList{"format version 3", "versions 1 to 2"};
 }
 
 void TstCorpus::mergeRefuses() {
@@ -578,7 +583,7 @@ void TstCorpus::mergeRefuses() {
             header.settings.collatorVersion[3] ^= 1;
             named << text(header.settings.collatorVersion);
         } else {
-            version = 2;
+            version = 3;
         }
         TestFiles::write(second,
                          PartialFormat::encodeHeader(header, version) + bytes.mid(headerSize));
@@ -668,22 +673,62 @@ void TstCorpus::mergeRefusesDamaged() {
         PartialReader reader(good);
         settings = reader.header().settings;
     }
-    const QString bad =
-        dir_.filePath(QStringLiteral("damaged/%1.part").arg(QTest::currentDataTag()));
-    TestFiles::write(bad, handMadePartial(settings, sections, totals, tail));
     const QString out = dir_.filePath(QStringLiteral("damaged/out"));
     QDir().mkpath(out);
     const QString word = QDir(out).filePath(QStringLiteral("corpus_Word.csv"));
-    TestFiles::write(word, "kept");
-
-    r = run({"--merge", "--out", out, good, bad});
-    if (reason.isEmpty()) {
-        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-        return;
+    // The checks are those of the stream, whether stored plain (version 1)
+    // or compressed (version 2).
+    for (const std::uint32_t version : {1u, 2u}) {
+        const QString bad = dir_.filePath(
+            QStringLiteral("damaged/%1 %2.part").arg(QTest::currentDataTag()).arg(version));
+        TestFiles::write(bad, handMadePartial(version, settings, sections, totals, tail));
+        TestFiles::write(word, "kept");
+        r = run({"--merge", "--out", out, good, bad});
+        if (reason.isEmpty()) {
+            QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+            continue;
+        }
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(reason.contains(u"%1") ? reason.arg(bad) : reason),
+                 qPrintable(r.err));
+        QCOMPARE(TestFiles::read(word), QByteArray("kept"));
     }
-    QCOMPARE(r.exitCode, 1);
-    QVERIFY2(r.err.contains(reason.contains(u"%1") ? reason.arg(bad) : reason), qPrintable(r.err));
-    QCOMPARE(TestFiles::read(word), QByteArray("kept"));
+}
+
+// Whatever byte of a partial is changed, --merge refuses it or, where the
+// byte did not matter, writes the same tables: never other ones.
+void TstCorpus::mergeRefusesChangedBytes() {
+    QStringList inputs;
+    for (int i = 0; i < 3; ++i)
+        inputs << writeFile(QStringLiteral("flips/%1.txt").arg(i),
+                            "The Lord said. the lord said unto " + QByteArray::number(i) + "\n");
+    const QString partial = dir_.filePath(QStringLiteral("flips/all.part"));
+    Result r = run(QStringList{"--locale", "en_US", "--corpus", "--partial", partial} + inputs);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QString expected = dir_.filePath(QStringLiteral("flips/expected"));
+    r = run({"--merge", "--out", expected, partial});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QByteArray bytes = TestFiles::read(partial);
+    const QString changed = dir_.filePath(QStringLiteral("flips/changed.part"));
+    const QString out = dir_.filePath(QStringLiteral("flips/out"));
+    std::mt19937 random(7);
+    int refused = 0;
+    const int tries = 120;
+    for (int i = 0; i < tries; ++i) {
+        QByteArray copy = bytes;
+        const auto at = qsizetype(random() % std::uint32_t(copy.size()));
+        copy[at] = char(copy[at] ^ char(1 + random() % 255));
+        TestFiles::write(changed, copy);
+        QDir(out).removeRecursively();
+        r = run({"--merge", "--out", out, changed});
+        if (r.exitCode != 0) {
+            ++refused;
+            continue;
+        }
+        QVERIFY2(tables(out) == tables(expected),
+                 qPrintable(QStringLiteral("byte %1 changed, other tables").arg(at)));
+    }
+    QCOMPARE(refused, tries);
 }
 
 void TstCorpus::smallMemoryGivesSameTables() {
@@ -713,11 +758,14 @@ void TstCorpus::smallMemoryGivesSameTables() {
 void TstCorpus::fullTemporaryDiskIsReported() {
     // A file-size limit stands for a full disk: runs cannot be written, and
     // the message says where they were going and what they need.
+    // Words drawn at random, so that the runs, compressed, still outgrow
+    // the limit.
     QStringList files;
+    std::mt19937 random(11);
     for (int i = 0; i < 4; ++i) {
         QByteArray text;
-        for (int j = 0; j < 400; ++j)
-            text += "line " + QByteArray::number(i * 1000 + j) + "\n";
+        for (int j = 0; j < 1000; ++j)
+            text += "line " + QByteArray::number(quint64(random()), 36) + "\n";
         files << writeFile(QStringLiteral("full/f%1.txt").arg(i), text);
     }
     const QString limit = QStringLiteral("trap '' XFSZ; ulimit -f 4");

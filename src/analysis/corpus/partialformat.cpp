@@ -2,6 +2,12 @@
 
 #include "text/wtf8.h"
 
+#include <QCryptographicHash>
+
+#include <zstd.h>
+
+#include <new>
+
 namespace {
 
 void appendFixed(QByteArray& out, std::uint64_t value, int bytes) {
@@ -20,6 +26,24 @@ namespace PartialFormat {
 
 QByteArray encodeHeader(const CorpusHeader& header) {
     return encodeHeader(header, Version);
+}
+
+QByteArray compressed(const QByteArray& sections, int level) {
+    ZSTD_CCtx* context = ZSTD_createCCtx();
+    if (!context) throw std::bad_alloc();
+    ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, level);
+    ZSTD_CCtx_setParameter(context, ZSTD_c_checksumFlag, 1);
+    QByteArray out(qsizetype(ZSTD_compressBound(std::size_t(sections.size()))), Qt::Uninitialized);
+    const std::size_t n = ZSTD_compress2(context, out.data(), std::size_t(out.size()),
+                                         sections.constData(), std::size_t(sections.size()));
+    ZSTD_freeCCtx(context);
+    if (ZSTD_isError(n)) throw std::bad_alloc();
+    out.resize(qsizetype(n));
+    return out;
+}
+
+QByteArray headerChecksum(const QByteArray& header) {
+    return QCryptographicHash::hash(header, QCryptographicHash::Sha256).left(8);
 }
 
 QByteArray encodeHeader(const CorpusHeader& header, std::uint32_t version) {
@@ -41,7 +65,9 @@ QByteArray encodeHeader(const CorpusHeader& header, std::uint32_t version) {
     QByteArray out(Magic, sizeof Magic);
     appendFixed(out, version, 4);
     appendFixed(out, std::uint64_t(fields.size()), 4);
-    return out + fields;
+    out += fields;
+    if (version >= 2) out += headerChecksum(out);
+    return out;
 }
 
 } // namespace PartialFormat

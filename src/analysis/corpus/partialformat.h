@@ -13,13 +13,22 @@ namespace PartialFormat {
 inline constexpr char Magic[8] = {'L', 'E', 'X', 'O', 'P', 'A', 'R', 'T'};
 inline constexpr char EndMark[8] = {'L', 'E', 'X', 'O', '-', 'E', 'N', 'D'};
 // Raised whenever the layout changes; partials of another version are
-// refused, never guessed at.
-inline constexpr std::uint32_t Version = 1;
+// refused, never guessed at. Version 1 (uncompressed, unchecked) is still
+// read.
+inline constexpr std::uint32_t Version = 2;
+inline constexpr std::uint32_t OldestRead = 1;
 
-// The header's bytes from the magic on, in this format's version.
+// The header's bytes from the magic on, in this format's version: from
+// version 2, followed by its checksum.
 QByteArray encodeHeader(const CorpusHeader& header);
 // The same under another version number, for tests of refusals.
 QByteArray encodeHeader(const CorpusHeader& header, std::uint32_t version);
+// The eight bytes that check a header: the start of the SHA-256 of its
+// bytes from the magic on.
+QByteArray headerChecksum(const QByteArray& header);
+// Sections and end mark as version 2 stores them: one zstd frame with its
+// checksum, at the level given.
+QByteArray compressed(const QByteArray& sections, int level = 6);
 
 // A variable-length number: seven bits a byte, low bits first, the top bit
 // set on every byte but the last.

@@ -4,7 +4,11 @@
 #include "text/fileerror.h"
 #include "text/wtf8.h"
 
+#include <zstd.h>
+#include <zstd_errors.h>
+
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -26,11 +30,12 @@ PartialReader::PartialReader(const QString& path) : path_(path), file_(path), bu
         throw CorpusError(
             QStringLiteral("\"%1\" is not a partial result of lexometer-analyze.").arg(path_));
     version_ = std::uint32_t(fixed(4));
-    if (version_ != PartialFormat::Version)
+    if (version_ < PartialFormat::OldestRead || version_ > PartialFormat::Version)
         throw CorpusError(QStringLiteral("\"%1\" is a partial result of format version %2; "
-                                         "this program reads version %3.")
+                                         "this program reads versions %3 to %4.")
                               .arg(path_)
                               .arg(version_)
+                              .arg(PartialFormat::OldestRead)
                               .arg(PartialFormat::Version));
     const std::uint64_t fieldBytes = fixed(4);
     headerSize_ = sizeof PartialFormat::Magic + 8 + fieldBytes;
@@ -52,6 +57,64 @@ PartialReader::PartialReader(const QString& path) : path_(path), file_(path), bu
     header_.totals.fileSize = fixed(8);
     for (std::uint64_t& count : header_.totals.counts)
         count = fixed(8);
+    if (version_ < 2) return;
+
+    // The header as it was read, encoded again, must give the checksum that
+    // follows it; then the sections come decompressed.
+    std::string checksum;
+    bytes(8, checksum);
+    const QByteArray encoded = PartialFormat::encodeHeader(header_, version_);
+    if (std::uint64_t(encoded.size()) != headerSize_ + 8 ||
+        encoded.right(8) != QByteArray::fromStdString(checksum))
+        throw CorpusError(
+            QStringLiteral("\"%1\" is damaged: its header does not match its checksum.")
+                .arg(path_));
+    headerSize_ += 8;
+    zstd_.reset(ZSTD_createDCtx());
+    if (!zstd_) throw std::bad_alloc();
+    raw_.assign(buffer_.begin() + std::ptrdiff_t(at_), buffer_.begin() + std::ptrdiff_t(end_));
+    raw_.resize(std::max(raw_.size(), ZSTD_DStreamInSize()));
+    rawAt_ = 0;
+    rawEnd_ = end_ - at_;
+    at_ = end_ = 0;
+}
+
+void PartialReader::FreeContext::operator()(ZSTD_DCtx_s* context) const {
+    ZSTD_freeDCtx(context);
+}
+
+bool PartialReader::readRaw() {
+    const qint64 n = file_.read(raw_.data(), qint64(raw_.size()));
+    if (n < 0)
+        throw CorpusError(FileErrorText::text(
+            FileError::system(FileError::Action::Read, path_, file_.errorString())));
+    rawAt_ = 0;
+    rawEnd_ = std::size_t(n);
+    return n > 0;
+}
+
+void PartialReader::goesOn() {
+    throw CorpusError(QStringLiteral("\"%1\" is damaged: it goes on after its end.").arg(path_));
+}
+
+void PartialReader::checkEnd() {
+    if (at_ < end_) goesOn();
+    if (zstd_) {
+        // The frame's end holds zstd's checksum of all the stream's bytes.
+        while (!frameDone_) {
+            if (rawAt_ == rawEnd_ && !readRaw()) damaged();
+            ZSTD_outBuffer out{buffer_.data(), buffer_.size(), 0};
+            ZSTD_inBuffer in{raw_.data(), rawEnd_, rawAt_};
+            const std::size_t left = ZSTD_decompressStream(zstd_.get(), &out, &in);
+            rawAt_ = in.pos;
+            if (ZSTD_isError(left)) damaged();
+            if (out.pos > 0) goesOn();
+            frameDone_ = left == 0;
+        }
+        if (rawAt_ < rawEnd_) goesOn();
+    }
+    char more;
+    if (file_.read(&more, 1) != 0) goesOn();
 }
 
 namespace {
@@ -138,6 +201,26 @@ void PartialReader::damaged() {
 
 void PartialReader::fill() {
     if (at_ < end_) return;
+    if (zstd_) {
+        for (;;) {
+            if (frameDone_) damaged(); // the stream ended before the end mark
+            if (rawAt_ == rawEnd_ && !readRaw()) damaged();
+            ZSTD_outBuffer out{buffer_.data(), buffer_.size(), 0};
+            ZSTD_inBuffer in{raw_.data(), rawEnd_, rawAt_};
+            const std::size_t left = ZSTD_decompressStream(zstd_.get(), &out, &in);
+            rawAt_ = in.pos;
+            if (ZSTD_isError(left)) {
+                if (ZSTD_getErrorCode(left) == ZSTD_error_memory_allocation) throw std::bad_alloc();
+                damaged();
+            }
+            frameDone_ = left == 0;
+            if (out.pos > 0) {
+                at_ = 0;
+                end_ = out.pos;
+                return;
+            }
+        }
+    }
     const qint64 n = file_.read(buffer_.data(), qint64(buffer_.size()));
     if (n < 0)
         throw CorpusError(FileErrorText::text(
@@ -210,10 +293,7 @@ bool PartialReader::next(CorpusEntry& entry) {
             bytes(sizeof PartialFormat::EndMark, mark);
             if (mark != std::string_view(PartialFormat::EndMark, sizeof PartialFormat::EndMark))
                 damaged();
-            char more;
-            if (at_ < end_ || file_.read(&more, 1) != 0)
-                throw CorpusError(
-                    QStringLiteral("\"%1\" is damaged: it goes on after its end.").arg(path_));
+            checkEnd();
         }
         return false;
     }

@@ -5,8 +5,11 @@
 #include <QFile>
 #include <QString>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+struct ZSTD_DCtx_s;
 
 // Reads a partial result (docs/partial-format.md) as a corpus stream,
 // through a small buffer, so that many can be read side by side. A file
@@ -30,6 +33,11 @@ public:
 
 private:
     [[noreturn]] void damaged();
+    [[noreturn]] void goesOn();
+    // Past the end mark: nothing may follow, in the stream or the file.
+    void checkEnd();
+    // Reads more of the file into the raw buffer; false at its end.
+    bool readRaw();
     // Refuses the entry just read, for the reason given.
     [[noreturn]] void badEntry(const QString& reason);
     void checkEntry(const CorpusEntry& entry);
@@ -43,8 +51,17 @@ private:
 
     QString path_;
     QFile file_;
+    // What the reader takes bytes from: the file's own bytes for the header
+    // and a partial of version 1, the decompressed stream after it.
     std::vector<char> buffer_;
     std::size_t at_ = 0, end_ = 0;
+    struct FreeContext {
+        void operator()(ZSTD_DCtx_s* context) const;
+    };
+    std::unique_ptr<ZSTD_DCtx_s, FreeContext> zstd_; // from version 2
+    std::vector<char> raw_;
+    std::size_t rawAt_ = 0, rawEnd_ = 0;
+    bool frameDone_ = false;
     std::uint32_t version_ = 0;
     std::uint64_t headerSize_ = 0;
     CorpusHeader header_;

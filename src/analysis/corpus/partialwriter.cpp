@@ -6,7 +6,11 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <zstd.h>
+#include <zstd_errors.h>
+
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -33,6 +37,17 @@ PartialWriter::PartialWriter(const QString& path, Kind kind) : path_(path), kind
         throw CorpusError(FileErrorText::text(error), file_->error() == QFileDevice::ResourceError);
     }
     buffer_.reserve(ChunkSize + ChunkSize / 4);
+    // The sections travel compressed, with zstd's checksum of their bytes.
+    // A run of the tool's own is read back once, soon: the fastest level.
+    zstd_.reset(ZSTD_createCCtx());
+    if (!zstd_) throw std::bad_alloc();
+    ZSTD_CCtx_setParameter(zstd_.get(), ZSTD_c_compressionLevel, kind == Kind::Run ? 1 : 6);
+    ZSTD_CCtx_setParameter(zstd_.get(), ZSTD_c_checksumFlag, 1);
+    compressed_.resize(ZSTD_CStreamOutSize());
+}
+
+void PartialWriter::FreeContext::operator()(ZSTD_CCtx_s* context) const {
+    ZSTD_freeCCtx(context);
 }
 
 PartialWriter::~PartialWriter() {
@@ -51,19 +66,37 @@ void PartialWriter::fail() {
     throw CorpusError(FileErrorText::text(error), file_->error() == QFileDevice::ResourceError);
 }
 
-void PartialWriter::flush() {
-    for (std::size_t done = 0; done < buffer_.size();) {
-        const qint64 n = file_->write(buffer_.data() + done, qint64(buffer_.size() - done));
+void PartialWriter::write(const char* data, std::size_t size) {
+    for (std::size_t done = 0; done < size;) {
+        const qint64 n = file_->write(data + done, qint64(size - done));
         if (n <= 0) fail();
         done += std::size_t(n);
     }
-    written_ += buffer_.size();
+    written_ += size;
+}
+
+void PartialWriter::flush(bool end) {
+    ZSTD_inBuffer in{buffer_.data(), buffer_.size(), 0};
+    for (;;) {
+        ZSTD_outBuffer out{compressed_.data(), compressed_.size(), 0};
+        const std::size_t left =
+            ZSTD_compressStream2(zstd_.get(), &out, &in, end ? ZSTD_e_end : ZSTD_e_continue);
+        if (ZSTD_isError(left)) {
+            if (ZSTD_getErrorCode(left) == ZSTD_error_memory_allocation) throw std::bad_alloc();
+            throw CorpusError(QStringLiteral("Cannot compress \"%1\": %2")
+                                  .arg(path_, QString::fromUtf8(ZSTD_getErrorName(left))));
+        }
+        write(compressed_.data(), out.pos);
+        if (end ? left == 0 : in.pos == in.size) break;
+    }
     buffer_.clear();
 }
 
 void PartialWriter::begin(const CorpusHeader& header) {
+    // The header stays uncompressed, so that a reader can tell the format
+    // and the settings without a decompressor.
     const QByteArray bytes = PartialFormat::encodeHeader(header);
-    buffer_.append(bytes.constData(), std::size_t(bytes.size()));
+    write(bytes.constData(), std::size_t(bytes.size()));
 }
 
 void PartialWriter::beginSection(CorpusSection section) {
@@ -99,7 +132,7 @@ void PartialWriter::endSection(CorpusSection) {
 
 void PartialWriter::finish() {
     buffer_.append(PartialFormat::EndMark, sizeof PartialFormat::EndMark);
-    flush();
+    flush(true);
     if (auto* saveFile = qobject_cast<QSaveFile*>(file_.get())) {
         if (!saveFile->commit()) fail();
     } else {

@@ -8,6 +8,7 @@
 #include <string>
 
 class QFileDevice;
+struct ZSTD_CCtx_s;
 
 // Writes a corpus stream as a partial result (docs/partial-format.md). A
 // result the user asked for goes through a temporary file that replaces
@@ -26,12 +27,20 @@ public:
     void endSection(CorpusSection section) override;
     void finish() override;
 
-    // Bytes written so far.
+    // Bytes written so far, and about as many as are waiting.
     std::uint64_t size() const { return written_ + buffer_.size(); }
 
 private:
-    void flush();
+    // Compresses what waits in the buffer, all of it to the end of the
+    // stream where `end` says so, and writes it out.
+    void flush(bool end = false);
+    void write(const char* data, std::size_t n);
     [[noreturn]] void fail();
+    struct FreeContext {
+        void operator()(ZSTD_CCtx_s* context) const;
+    };
+    std::unique_ptr<ZSTD_CCtx_s, FreeContext> zstd_;
+    std::string compressed_;
 
     QString path_;
     Kind kind_;
