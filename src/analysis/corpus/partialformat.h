@@ -27,8 +27,8 @@ QByteArray encodeHeader(const CorpusHeader& header, std::uint32_t version);
 // bytes from the magic on.
 QByteArray headerChecksum(const QByteArray& header);
 // Sections and end mark as version 2 stores them: one zstd frame with its
-// checksum, at the level given.
-QByteArray compressed(const QByteArray& sections, int level = 6);
+// checksum.
+QByteArray compressed(const QByteArray& sections, int level = 1);
 
 // A variable-length number: seven bits a byte, low bits first, the top bit
 // set on every byte but the last.

@@ -157,7 +157,8 @@ void PartialReader::badEntry(const QString& reason) {
 
 void PartialReader::checkEntry(const CorpusEntry& e) {
     const CorpusTotals& totals = header_.totals;
-    if (!Wtf8::isValidGeneralized(text_)) badEntry(QStringLiteral("is not UTF-8"));
+    // The start shared with the text before was checked with it.
+    if (!textEndValid_) badEntry(QStringLiteral("is not UTF-8"));
     // Every sort key ends in a zero byte.
     if (key_.empty() || key_.back() != '\0') badEntry(QStringLiteral("has no sort key"));
     if (e.count == 0) badEntry(QStringLiteral("counts nothing"));
@@ -169,20 +170,12 @@ void PartialReader::checkEntry(const CorpusEntry& e) {
     if (isPhraseSection(CorpusSection(section_)) && e.firstFile >= totals.files)
         badEntry(
             QStringLiteral("first occurs in file %1 of %2").arg(e.firstFile + 1).arg(totals.files));
-    if (entries_ > 1) {
-        CorpusEntry previous;
-        previous.key = previousKey_;
-        previous.text = previousText_;
-        if (CorpusOrder::compare(CorpusSection(section_), previous, e) >= 0)
-            badEntry(QStringLiteral("is out of order or repeated"));
-    }
+    if (entries_ > 1 && order_ >= 0) badEntry(QStringLiteral("is out of order or repeated"));
     if (__builtin_add_overflow(sectionSum_, e.count, &sectionSum_))
         badEntry(QStringLiteral("takes the section's count past 2^64 - 1"));
     if (sectionSum_ > totals.counts[std::size_t(section_)])
         badEntry(QStringLiteral("takes the section's count past the %1 its header gives")
                      .arg(totals.counts[std::size_t(section_)]));
-    previousKey_.assign(key_);
-    previousText_.assign(text_);
 }
 
 void PartialReader::checkSectionEnd() {
@@ -303,14 +296,31 @@ bool PartialReader::next(CorpusEntry& entry) {
     if (keyShared > key_.size()) damaged();
     const std::uint64_t keyRest = number();
     if (keyRest > (std::uint64_t(1) << 32)) damaged();
+    // The order against the entry before shows where the two differ, past
+    // the start they share: only the ends are compared, not whole copies.
+    bytes(std::size_t(keyRest), rest_);
+    const int keyOrder =
+        CorpusOrder::compareKeys(std::string_view(key_).substr(std::size_t(keyShared)), rest_);
     key_.resize(std::size_t(keyShared));
-    appendBytes(std::size_t(keyRest), key_);
+    key_ += rest_;
     const std::uint64_t textShared = number();
     if (textShared > text_.size()) damaged();
     const std::uint64_t textRest = number();
     if (textRest > (std::uint64_t(1) << 32)) damaged();
+    // Back to the start of a character, so that the ends compare by their
+    // UTF-16 code units as the whole texts would.
+    std::size_t whole = std::size_t(textShared);
+    while (whole > 0 && whole < text_.size() &&
+           (static_cast<unsigned char>(text_[whole]) & 0xC0) == 0x80)
+        --whole;
+    previousEnd_.assign(text_, whole, std::string::npos);
     text_.resize(std::size_t(textShared));
     appendBytes(std::size_t(textRest), text_);
+    const std::string_view newEnd = std::string_view(text_).substr(whole);
+    textEndValid_ = Wtf8::isValidGeneralized(newEnd);
+    order_ = keyOrder != 0 || isPhraseSection(CorpusSection(section_))
+                 ? keyOrder
+                 : CorpusOrder::compareUtf16(previousEnd_, newEnd);
     entry.key = key_;
     entry.text = text_;
     entry.count = number();

@@ -68,7 +68,9 @@ private:
     int section_ = -1;
     bool inSection_ = false;
     std::string key_, text_;
-    std::string previousKey_, previousText_;
+    std::string rest_, previousEnd_;
+    int order_ = 0; // of the entry before against the one just read: below 0 in order
+    bool textEndValid_ = true;
     std::uint64_t entries_ = 0;    // read in this section
     std::uint64_t sectionSum_ = 0; // of their counts
 };

@@ -37,11 +37,12 @@ PartialWriter::PartialWriter(const QString& path, Kind kind) : path_(path), kind
         throw CorpusError(FileErrorText::text(error), file_->error() == QFileDevice::ResourceError);
     }
     buffer_.reserve(ChunkSize + ChunkSize / 4);
-    // The sections travel compressed, with zstd's checksum of their bytes.
-    // A run of the tool's own is read back once, soon: the fastest level.
+    // The sections travel compressed, with zstd's checksum of their bytes,
+    // at the fastest level: higher ones took half as long again as the
+    // whole count for a sixth less.
     zstd_.reset(ZSTD_createCCtx());
     if (!zstd_) throw std::bad_alloc();
-    ZSTD_CCtx_setParameter(zstd_.get(), ZSTD_c_compressionLevel, kind == Kind::Run ? 1 : 6);
+    ZSTD_CCtx_setParameter(zstd_.get(), ZSTD_c_compressionLevel, 1);
     ZSTD_CCtx_setParameter(zstd_.get(), ZSTD_c_checksumFlag, 1);
     compressed_.resize(ZSTD_CStreamOutSize());
 }
