@@ -440,10 +440,16 @@ void CorpusCounts::addText(const TextLines& lines) {
     // A short file waits in the batch, counted with the next ones in one
     // pass; its own limits are checked now, so that it alone is refused.
     AnalysisRun::checkLines(lines, AnalysisLimits());
-    batchStarts_.push_back(batch_.count());
-    batchShapes_.push_back(FileShape{lines.trailingBreak(), lines.textLength()});
-    for (qsizetype i = 0, n = lines.count(); i < n; ++i)
-        batch_.appendUtf8(lines.lineBytes(i));
+    try {
+        batchStarts_.push_back(batch_.count());
+        batchShapes_.push_back(FileShape{lines.trailingBreak(), lines.textLength()});
+        for (qsizetype i = 0, n = lines.count(); i < n; ++i)
+            batch_.appendUtf8(lines.lineBytes(i));
+    } catch (...) {
+        // Part of the file may be in the batch, which cannot be told apart.
+        broken_ = true;
+        throw;
+    }
     if (batch_.allBytes().size() >= batchBytes_) flushBatch();
 }
 
