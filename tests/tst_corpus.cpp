@@ -157,6 +157,7 @@ private slots:
     void mergeRefusesDamaged_data();
     void mergeRefusesDamaged();
     void mergeRefusesChangedBytes();
+    void partialListsItsFiles();
     void smallMemoryGivesSameTables();
     void fullTemporaryDiskIsReported();
     void badOptions_data();
@@ -729,6 +730,63 @@ void TstCorpus::mergeRefusesChangedBytes() {
                  qPrintable(QStringLiteral("byte %1 changed, other tables").arg(at)));
     }
     QCOMPARE(refused, tries);
+}
+
+// A partial lists every file named, read or not, in corpus order, with the
+// figures each shows alone; merges list the files of their partials in
+// order.
+void TstCorpus::partialListsItsFiles() {
+    const QString a = writeFile(QStringLiteral("listed/a.txt"), "a b a\n");
+    const QString b = writeFile(QStringLiteral("listed/b.txt"), "x\ny\n");
+    const QString missing = dir_.filePath(QStringLiteral("listed/missing.txt"));
+    const QString first = dir_.filePath(QStringLiteral("listed/first.part"));
+    const QString second = dir_.filePath(QStringLiteral("listed/second.part"));
+    const QString merged = dir_.filePath(QStringLiteral("listed/merged.part"));
+    Result r = run({"--corpus", "--partial", first, a, missing});
+    QCOMPARE(r.exitCode, 1);
+    r = run({"--corpus", "--partial", second, b});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    r = run({"--merge", "--partial", merged, first, second});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+
+    CorpusHeader header;
+    qsizetype headerSize = 0;
+    {
+        const PartialReader reader(merged);
+        header = reader.header();
+        headerSize = qsizetype(reader.headerSize());
+    }
+    const std::vector<CorpusFile>& files = header.files;
+    QCOMPARE(files.size(), std::size_t(3));
+    QCOMPARE(QString::fromStdString(files[0].path), a);
+    QVERIFY(files[0].read);
+    // "a b a" and CR LF; three words, two of them distinct; one line.
+    QCOMPARE(files[0].fileSize, 7u);
+    QCOMPARE(files[0].totalWords, 3u);
+    QCOMPARE(files[0].uniqueWords, 2u);
+    QCOMPARE(files[0].lines, 1u);
+    QCOMPARE(QString::fromStdString(files[1].path), missing);
+    QVERIFY(!files[1].read);
+    QVERIFY2(QString::fromStdString(files[1].error).contains(QStringLiteral("No such file")),
+             files[1].error.c_str());
+    QCOMPARE(QString::fromStdString(files[2].path), b);
+    QCOMPARE(files[2].fileSize, 6u);
+    QCOMPARE(files[2].totalWords, 2u);
+    QCOMPARE(files[2].uniqueWords, 2u);
+    QCOMPARE(files[2].lines, 2u);
+
+    // A list that does not add up to the totals, under a sound checksum.
+    CorpusHeader changed = header;
+    ++changed.files[0].lines;
+    const QString bad = dir_.filePath(QStringLiteral("listed/bad.part"));
+    TestFiles::write(bad, PartialFormat::encodeHeader(changed) +
+                              TestFiles::read(merged).mid(headerSize));
+    r = run({"--merge", "--quiet", bad});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("\"%1\" is damaged: its files do not add up to its "
+                                           "totals.")
+                                .arg(bad)),
+             qPrintable(r.err));
 }
 
 void TstCorpus::smallMemoryGivesSameTables() {

@@ -5,6 +5,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,12 +21,21 @@ struct Item {
 
 struct Stream {
     CorpusTotals totals;
+    std::vector<CorpusFile> files;
     std::vector<std::vector<Item>> sections;
     bool operator==(const Stream&) const = default;
 };
 
 char* toString(const Stream& stream) {
     QString out = QStringLiteral("files %1\n").arg(stream.totals.files);
+    for (const CorpusFile& file : stream.files)
+        out += QStringLiteral("file %1 read %2 size %3 words %4 unique %5 lines %6\n")
+                   .arg(QString::fromStdString(file.path))
+                   .arg(file.read)
+                   .arg(file.fileSize)
+                   .arg(file.totalWords)
+                   .arg(file.uniqueWords)
+                   .arg(file.lines);
     for (std::size_t s = 0; s < stream.sections.size(); ++s)
         for (const Item& item : stream.sections[s])
             out += QStringLiteral("%1: %2 count %3 files %4 first %5/%6\n")
@@ -38,7 +48,8 @@ char* toString(const Stream& stream) {
     return qstrdup(out.toUtf8().constData());
 }
 
-// A file's text, and whether its lines end with a break.
+// A file's text, and whether its lines end with a break; a null text is a
+// file that could not be read.
 struct File {
     QByteArray text;
     bool trailingBreak;
@@ -55,15 +66,22 @@ Stream count(const QList<File>& files, std::size_t batchBytes,
     CorpusCounts counts(CorpusSettings::of(*collator, wordCharacters, "pdfium"));
     counts.setBatchBytes(batchBytes);
     counts.setCutWordsBytes(cutWordsBytes);
+    int number = 0;
     for (const File& file : files) {
+        const std::string path = "file " + std::to_string(++number);
+        if (file.text.isNull()) {
+            counts.addUnread(path, "cannot be read");
+            continue;
+        }
         TextLines lines;
         lines.adoptUtf8Text(file.text.toStdString());
         lines.setTrailingBreak(file.trailingBreak);
-        counts.addText(lines);
+        counts.addText(lines, path);
     }
     const std::unique_ptr<CorpusSource> source = counts.takeSorted();
     Stream stream;
     stream.totals = source->header().totals;
+    stream.files = source->header().files;
     for (int s = 0; s < CorpusSections; ++s) {
         source->beginSection(CorpusSection(s));
         std::vector<Item>& items = stream.sections.emplace_back();
@@ -123,6 +141,9 @@ void TstCorpusCounts::batchesCountAsFilesOneByOne_data() {
                                                                    {longText(), true},
                                                                    {"said the Lord", true},
                                                                    {longText(), false}};
+    QTest::newRow("files that cannot be read")
+        << QList<File>{{QByteArray(), true}, {"a b a\n", true}, {QByteArray(), true},
+                       {longText(), true},   {"c", true},       {QByteArray(), true}};
 }
 
 // However short files are gathered into batches, and whether a file's
@@ -131,7 +152,24 @@ void TstCorpusCounts::batchesCountAsFilesOneByOne_data() {
 void TstCorpusCounts::batchesCountAsFilesOneByOne() {
     QFETCH(QList<File>, files);
     const Stream oneByOne = count(files, 0, SIZE_MAX);
-    QCOMPARE(oneByOne.totals.files, std::uint64_t(files.size()));
+    const auto unread = std::count_if(files.begin(), files.end(),
+                                      [](const File& file) { return file.text.isNull(); });
+    QCOMPARE(oneByOne.totals.files, std::uint64_t(files.size() - unread));
+    // Every file is listed in its place, with its own figures, which add up
+    // to the totals.
+    QCOMPARE(oneByOne.files.size(), std::size_t(files.size()));
+    std::uint64_t size = 0, words = 0, lines = 0;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const CorpusFile& file = oneByOne.files[std::size_t(i)];
+        QCOMPARE(file.path, "file " + std::to_string(i + 1));
+        QCOMPARE(file.read, !files[i].text.isNull());
+        size += file.fileSize;
+        words += file.totalWords;
+        lines += file.lines;
+    }
+    QCOMPARE(size, oneByOne.totals.fileSize);
+    QCOMPARE(words, oneByOne.totals.counts[int(CorpusSection::Words)]);
+    QCOMPARE(lines, oneByOne.totals.counts[int(CorpusSection::Lines)]);
     QCOMPARE(count(files, 0, 0), oneByOne);
     QCOMPARE(count(files, std::size_t(8) << 20), oneByOne);
     QCOMPARE(count(files, 1), oneByOne);

@@ -205,27 +205,31 @@ int CorpusCli::countCorpus(const QCommandLineParser& parser) {
         lines.setTrailingBreak(true);
         FileError error;
         DocumentReader::Document document;
+        const std::string pathBytes = QFile::encodeName(path).toStdString();
         if (!DocumentReader::read(path, convert, document, &error)) {
             const QString message = CliText::escapedMessage(FileErrorText::text(error), path);
             console_.printError(DocumentReader::isPdf(path)
                                     ? QStringLiteral("%1: %2").arg(quoted(path), message)
                                     : message);
+            corpus.addUnread(pathBytes, FileErrorText::text(error).toStdString());
             allDone = false;
             continue;
         }
         lines.adoptUtf8Text(std::move(document.utf8));
         try {
-            corpus.addText(lines);
+            corpus.addText(lines, pathBytes);
         } catch (const CorpusError& e) {
             console_.printError(
                 QStringLiteral("%1: %2").arg(quoted(path), CliText::exceptionText(e)));
             return 1;
         } catch (const std::bad_alloc&) {
             console_.printError(QStringLiteral("not enough memory to count %1").arg(quoted(path)));
+            corpus.addUnread(pathBytes, "not enough memory to count it");
             allDone = false;
         } catch (const std::exception& e) {
             console_.printError(
                 QStringLiteral("%1: %2").arg(quoted(path), CliText::exceptionText(e)));
+            corpus.addUnread(pathBytes, CliText::exceptionText(e).toStdString());
             allDone = false;
         }
     }

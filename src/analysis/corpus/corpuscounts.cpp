@@ -244,6 +244,7 @@ struct CorpusCounts::Counts {
     // The words of the phrases, by their exact text.
     StringPool phraseWords;
     StringIndex phraseWordIndex{&phraseWords, 1 << 12};
+    std::vector<CorpusFile> files; // in corpus order, read or not
     std::unique_ptr<PhraseTally> phrases[3] = {std::make_unique<PhraseTally>(2),
                                                std::make_unique<PhraseTally>(3),
                                                std::make_unique<PhraseTally>(4)};
@@ -264,6 +265,7 @@ public:
         : counts_(std::move(counts)), collator_(ListCollator::forIcuLocale(settings.collation)) {
         header_.settings = settings;
         header_.totals = counts_->totals;
+        header_.files = std::move(counts_->files);
     }
 
     const CorpusHeader& header() const override { return header_; }
@@ -428,13 +430,24 @@ std::size_t CorpusCounts::memoryBytes() const {
     return bytes + batch_.allBytes().size();
 }
 
-void CorpusCounts::addText(const TextLines& lines) {
+void CorpusCounts::addUnread(const std::string& path, const std::string& error) {
+    CorpusFile file;
+    file.path = path;
+    file.read = false;
+    file.error = error;
+    (batchFiles_.empty() ? counts_->files : batchFiles_).push_back(std::move(file));
+}
+
+void CorpusCounts::addText(const TextLines& lines, const std::string& path) {
     if (broken_) throw std::logic_error("corpus counts used after a failure");
     const std::size_t bytes = lines.allBytes().size();
     // A file that would fill a batch alone is counted as a single file is.
     if (bytes >= std::min(BatchFileBytes, batchBytes_)) {
         flushBatch();
-        countFiles(lines, {}, {FileShape{lines.trailingBreak(), lines.textLength()}});
+        std::vector<CorpusFile> figures;
+        countFiles(lines, {}, {FileShape{lines.trailingBreak(), lines.textLength()}}, &figures);
+        figures[0].path = path;
+        counts_->files.push_back(std::move(figures[0]));
         return;
     }
     // A short file waits in the batch, counted with the next ones in one
@@ -443,6 +456,7 @@ void CorpusCounts::addText(const TextLines& lines) {
     try {
         batchStarts_.push_back(batch_.count());
         batchShapes_.push_back(FileShape{lines.trailingBreak(), lines.textLength()});
+        batchFiles_.emplace_back().path = path;
         for (qsizetype i = 0, n = lines.count(); i < n; ++i)
             batch_.appendUtf8(lines.lineBytes(i));
     } catch (...) {
@@ -454,23 +468,41 @@ void CorpusCounts::addText(const TextLines& lines) {
 }
 
 void CorpusCounts::flushBatch() {
-    if (batchShapes_.empty()) return;
+    if (batchShapes_.empty()) {
+        counts_->files.insert(counts_->files.end(), batchFiles_.begin(), batchFiles_.end());
+        batchFiles_.clear();
+        return;
+    }
     const TextLines batch = std::exchange(batch_, TextLines());
     const std::vector<qsizetype> starts = std::exchange(batchStarts_, {});
     const std::vector<FileShape> shapes = std::exchange(batchShapes_, {});
+    std::vector<CorpusFile> listed = std::exchange(batchFiles_, {});
+    std::vector<CorpusFile> figures;
     try {
-        if (!countFiles(batch, starts, shapes)) {
+        if (!countFiles(batch, starts, shapes, &figures)) {
             // Space-like characters can make different tuples one phrase,
             // which the files of a batch cannot tell apart: file by file.
             for (std::size_t f = 0; f < shapes.size(); ++f) {
-                TextLines one;
-                one.setTrailingBreak(shapes[f].trailingBreak);
+                TextLines lines;
+                lines.setTrailingBreak(shapes[f].trailingBreak);
                 const qsizetype last = f + 1 < starts.size() ? starts[f + 1] : batch.count();
                 for (qsizetype i = starts[f]; i < last; ++i)
-                    one.appendUtf8(batch.lineBytes(i));
-                countFiles(one, {}, {shapes[f]});
+                    lines.appendUtf8(batch.lineBytes(i));
+                std::vector<CorpusFile> one;
+                countFiles(lines, {}, {shapes[f]}, &one);
+                figures.push_back(std::move(one[0]));
             }
         }
+        // The figures of the files read, in order, into their places.
+        std::size_t next = 0;
+        for (CorpusFile& file : listed) {
+            if (!file.read) continue;
+            std::string path = std::move(file.path);
+            file = std::move(figures[next++]);
+            file.path = std::move(path);
+        }
+        counts_->files.insert(counts_->files.end(), std::make_move_iterator(listed.begin()),
+                              std::make_move_iterator(listed.end()));
     } catch (...) {
         // The files of the batch were taken in already: nothing can say
         // which of them failed, nor be counted without them.
@@ -480,7 +512,8 @@ void CorpusCounts::flushBatch() {
 }
 
 bool CorpusCounts::countFiles(const TextLines& lines, const std::vector<qsizetype>& starts,
-                              const std::vector<FileShape>& shapes) {
+                              const std::vector<FileShape>& shapes,
+                              std::vector<CorpusFile>* figures) {
     // First the files' own counts, which may fail without touching ours.
     AnalysisRun run(lines, settings_.wordCharacters, *collator_);
     if (withPhrases_) phraseCounter_->setFileStarts(starts);
@@ -512,6 +545,7 @@ bool CorpusCounts::countFiles(const TextLines& lines, const std::vector<qsizetyp
 
     // Then they are added to ours, the phrases beside the rest.
     Counts& c = *counts_;
+    std::vector<CorpusFile> own(shapes.size());
     const auto firstFile = std::uint32_t(c.totals.files);
     try {
         // The longest phrases, the most numerous, beside the rest.
@@ -540,6 +574,10 @@ bool CorpusCounts::countFiles(const TextLines& lines, const std::vector<qsizetyp
                 words.counts[id] += count;
                 words.files[id] += files;
                 totalWords += count;
+                if (starts.empty()) {
+                    own[0].totalWords += count;
+                    ++own[0].uniqueWords;
+                }
             });
         c.totals.counts[int(CorpusSection::Words)] += totalWords;
 
@@ -573,9 +611,16 @@ bool CorpusCounts::countFiles(const TextLines& lines, const std::vector<qsizetyp
             }
             c.totals.counts[int(CorpusSection::Lines)] += to - std::size_t(from);
             c.totals.fileSize += std::uint64_t(shapes[f].textLength);
+            own[f].lines = to - std::size_t(from);
+            own[f].fileSize = std::uint64_t(shapes[f].textLength);
+            if (!starts.empty()) {
+                own[f].totalWords = run.fileWords(f);
+                own[f].uniqueWords = run.fileUniqueWords(f);
+            }
         }
         if (withPhrases_) addPhrases(3, firstFile, runWord);
         c.totals.files += shapes.size();
+        *figures = std::move(own);
         if (phrases) phrases->join();
     } catch (...) {
         broken_ = true;

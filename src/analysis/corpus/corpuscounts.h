@@ -32,7 +32,10 @@ public:
     // A short file is kept and counted with the short files after it in one
     // pass, which costs what their text costs rather than a pass each; a
     // failure of that pass leaves the counts broken.
-    void addText(const TextLines& lines);
+    void addText(const TextLines& lines, const std::string& path = {});
+    // A file named but not counted, listed with the reason, in its place
+    // among the others.
+    void addUnread(const std::string& path, const std::string& error);
     // Files shorter than this (bytes) are counted in batches. Batches of
     // longer files save little time (their phrases are mostly their own)
     // and take much memory.
@@ -70,7 +73,7 @@ private:
     // file); false, with nothing added, where their phrases can only be
     // counted file by file.
     bool countFiles(const TextLines& lines, const std::vector<qsizetype>& starts,
-                    const std::vector<FileShape>& shapes);
+                    const std::vector<FileShape>& shapes, std::vector<CorpusFile>* figures);
     void flushBatch();
     // The run's phrase word of each of the counted file's words.
     std::vector<std::uint32_t> runWords();
@@ -82,6 +85,8 @@ private:
     TextLines batch_;
     std::vector<qsizetype> batchStarts_;
     std::vector<FileShape> batchShapes_;
+    // The files named since the batch began, read or not, in order.
+    std::vector<CorpusFile> batchFiles_;
     bool broken_ = false;
     std::unique_ptr<Counts> counts_;
     // Set up once for all files: the phrase counter's on its thread, the

@@ -97,8 +97,16 @@ CorpusHeader header(const std::vector<CorpusSource*>& sources) {
     CorpusHeader merged;
     if (sources.empty()) return merged;
     merged.settings = sources.front()->header().settings;
-    for (const CorpusSource* source : sources)
+    bool listed = true;
+    for (const CorpusSource* source : sources) {
         merged.totals += source->header().totals;
+        // Files not listed, read but without a list: no list at all.
+        listed &= source->header().totals.files == 0 || !source->header().files.empty();
+    }
+    if (listed)
+        for (const CorpusSource* source : sources)
+            merged.files.insert(merged.files.end(), source->header().files.begin(),
+                                source->header().files.end());
     return merged;
 }
 

@@ -85,9 +85,13 @@ std::uint64_t CorpusRun::files() const {
     return filesInRuns_ + counts_->files();
 }
 
-void CorpusRun::addText(const TextLines& lines) {
+void CorpusRun::addUnread(const std::string& path, const std::string& error) {
+    counts_->addUnread(path, error);
+}
+
+void CorpusRun::addText(const TextLines& lines, const std::string& path) {
     try {
-        counts_->addText(lines);
+        counts_->addText(lines, path);
     } catch (const std::bad_alloc&) {
         if (counts_->broken())
             throw CorpusError(QStringLiteral("not enough memory to add up the counts; a lower "
@@ -176,6 +180,8 @@ void CorpusRun::finish(CorpusSink& sink) {
         sources.push_back(readers.back().get());
     }
     const std::unique_ptr<CorpusSource> counts = counts_->takeSorted();
-    if (counts->header().totals.files > 0 || sources.empty()) sources.push_back(counts.get());
+    // Counts of no file still list the files that could not be read.
+    if (counts->header().totals.files > 0 || !counts->header().files.empty() || sources.empty())
+        sources.push_back(counts.get());
     CorpusMerge::merge(sources, sink);
 }

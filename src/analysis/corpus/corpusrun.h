@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class CorpusCounts;
 class QTemporaryDir;
@@ -37,7 +38,9 @@ public:
     // std::exception before anything of it is added, and the run goes on.
     // CorpusError means the run cannot go on: a run could not be written,
     // or memory ran out while the counts were being added.
-    void addText(const TextLines& lines);
+    void addText(const TextLines& lines, const std::string& path = {});
+    // A file named but not counted, listed with the reason.
+    void addUnread(const std::string& path, const std::string& error);
 
     std::uint64_t files() const;
     int runsWritten() const { return runsWritten_; }

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ListCollator;
 
@@ -66,9 +67,26 @@ struct CorpusTotals {
     bool operator==(const CorpusTotals&) const = default;
 };
 
+// One file of a corpus as it stood alone: its path as given (the bytes of
+// the name), whether it was read (else why not), and its own figures.
+struct CorpusFile {
+    std::string path;
+    bool read = true;
+    std::string error; // UTF-8, where it was not read
+    std::uint64_t fileSize = 0;
+    std::uint64_t totalWords = 0;
+    std::uint64_t uniqueWords = 0;
+    std::uint64_t lines = 0;
+
+    bool operator==(const CorpusFile&) const = default;
+};
+
 struct CorpusHeader {
     CorpusSettings settings;
     CorpusTotals totals;
+    // Every file named, read or not, in corpus order; empty where a source
+    // keeps no list (a partial of format version 1).
+    std::vector<CorpusFile> files;
 };
 
 // One item of a section. Items are ordered by their collation sort key,

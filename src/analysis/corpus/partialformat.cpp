@@ -61,6 +61,16 @@ QByteArray encodeHeader(const CorpusHeader& header, std::uint32_t version) {
     appendFixed(fields, header.totals.fileSize, 8);
     for (std::uint64_t count : header.totals.counts)
         appendFixed(fields, count, 8);
+    if (version >= 2) {
+        appendFixed(fields, header.files.size(), 8);
+        for (const CorpusFile& file : header.files) {
+            appendText(fields, file.path);
+            fields.append(char(file.read ? 1 : 0));
+            appendText(fields, file.error);
+            for (std::uint64_t n : {file.fileSize, file.totalWords, file.uniqueWords, file.lines})
+                appendFixed(fields, n, 8);
+        }
+    }
 
     QByteArray out(Magic, sizeof Magic);
     appendFixed(out, version, 4);

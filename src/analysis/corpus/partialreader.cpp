@@ -58,6 +58,7 @@ PartialReader::PartialReader(const QString& path) : path_(path), file_(path), bu
     for (std::uint64_t& count : header_.totals.counts)
         count = fixed(8);
     if (version_ < 2) return;
+    readFiles(fieldBytes);
 
     // The header as it was read, encoded again, must give the checksum that
     // follows it; then the sections come decompressed.
@@ -77,6 +78,53 @@ PartialReader::PartialReader(const QString& path) : path_(path), file_(path), bu
     rawAt_ = 0;
     rawEnd_ = end_ - at_;
     at_ = end_ = 0;
+}
+
+void PartialReader::readFiles(std::uint64_t fieldBytes) {
+    // Each file takes 41 bytes at least: no more files than bytes for them.
+    const std::uint64_t n = fixed(8);
+    if (n > fieldBytes / 41) damaged();
+    std::string text;
+    auto readText = [&] {
+        const std::uint64_t length = fixed(4);
+        if (length > fieldBytes) damaged();
+        bytes(std::size_t(length), text);
+        return text;
+    };
+    std::uint64_t read = 0, fileSize = 0, words = 0, lines = 0;
+    bool over = false;
+    header_.files.reserve(std::size_t(n));
+    for (std::uint64_t i = 0; i < n; ++i) {
+        CorpusFile file;
+        file.path = readText();
+        file.read = byte() != 0;
+        file.error = readText();
+        file.fileSize = fixed(8);
+        file.totalWords = fixed(8);
+        file.uniqueWords = fixed(8);
+        file.lines = fixed(8);
+        if (!Wtf8::isValidGeneralized(file.error) || file.uniqueWords > file.totalWords ||
+            (!file.read && (file.fileSize || file.totalWords || file.lines)))
+            badFile(i, QStringLiteral("does not add up"));
+        read += file.read;
+        over |= __builtin_add_overflow(fileSize, file.fileSize, &fileSize) ||
+                __builtin_add_overflow(words, file.totalWords, &words) ||
+                __builtin_add_overflow(lines, file.lines, &lines);
+        header_.files.push_back(std::move(file));
+    }
+    const CorpusTotals& totals = header_.totals;
+    if (n > 0 && (over || read != totals.files || fileSize != totals.fileSize ||
+                  words != totals.counts[int(CorpusSection::Words)] ||
+                  lines != totals.counts[int(CorpusSection::Lines)]))
+        throw CorpusError(
+            QStringLiteral("\"%1\" is damaged: its files do not add up to its totals.").arg(path_));
+}
+
+void PartialReader::badFile(std::uint64_t index, const QString& reason) {
+    throw CorpusError(QStringLiteral("\"%1\" is damaged: file %2 of its list %3.")
+                          .arg(path_)
+                          .arg(index + 1)
+                          .arg(reason));
 }
 
 void PartialReader::FreeContext::operator()(ZSTD_DCtx_s* context) const {

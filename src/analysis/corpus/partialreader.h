@@ -34,6 +34,9 @@ public:
 private:
     [[noreturn]] void damaged();
     [[noreturn]] void goesOn();
+    // The list of files of version 2, checked against the totals.
+    void readFiles(std::uint64_t fieldBytes);
+    [[noreturn]] void badFile(std::uint64_t index, const QString& reason);
     // Past the end mark: nothing may follow, in the stream or the file.
     void checkEnd();
     // Reads more of the file into the raw buffer; false at its end.

@@ -426,6 +426,8 @@ bool AnalysisRun::countWords() {
     // With file starts, words are flushed at each file's first line, so that
     // a batch holds one file's words.
     const bool tracksFiles = !fileStarts_.empty();
+    fileWords_.assign(fileStarts_.size(), 0);
+    fileUniqueWords_.assign(fileStarts_.size(), 0);
     std::uint32_t file = 0; // from 1
     std::size_t nextFile = 0;
     std::vector<StringIndex::Key> keys;
@@ -448,9 +450,11 @@ bool AnalysisRun::countWords() {
                     w.files.resize(std::size_t(id) + 1, 0);
                     w.lastFile.resize(std::size_t(id) + 1, 0);
                 }
+                fileWords_[file - 1] += k < weights.size() ? weights[k] : 1;
                 if (w.lastFile[id] != file) {
                     w.lastFile[id] = file;
                     ++w.files[id];
+                    ++fileUniqueWords_[file - 1];
                 }
             }
         }

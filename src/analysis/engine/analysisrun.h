@@ -142,6 +142,10 @@ public:
     std::uint32_t characterFiles(char16_t unit) const {
         return characterFiles_.empty() ? 1 : characterFiles_[unit];
     }
+    // After countWords() with file starts: the words of file f (from 0),
+    // and its distinct words.
+    std::uint64_t fileWords(std::size_t f) const { return fileWords_[f]; }
+    std::uint64_t fileUniqueWords(std::size_t f) const { return fileUniqueWords_[f]; }
     // As forEachWordCount(), with the number of files each word occurs in
     // (1 without file starts).
     void forEachWordInFiles(const std::function<void(std::string_view word, std::uint64_t count,
@@ -184,7 +188,8 @@ private:
     struct WordCounts;
     std::unique_ptr<WordCounts> words_;
     std::vector<qsizetype> fileStarts_;
-    std::vector<std::uint32_t> characterFiles_; // by code unit, with file starts
+    std::vector<std::uint32_t> characterFiles_;              // by code unit, with file starts
+    std::vector<std::uint64_t> fileWords_, fileUniqueWords_; // by file, with file starts
 
     void stopPhrases();
     void setUpPhrases();
