@@ -29,7 +29,7 @@ fi
 runs="${RUNS:-5}"
 corpora="$here/corpora"
 
-python3 "$here/gencorpus.py" --out "$corpora" kjv >&2
+/usr/bin/python3 "$here/gencorpus.py" --out "$corpora" kjv >&2
 /usr/bin/python3 "$here/gensmallfiles.py" --out "$corpora" >&2
 copies="$corpora/kjv-copies"
 if [[ ! -f "$copies/kjv25.txt" ]]; then
@@ -106,7 +106,7 @@ fi
 
 echo
 echo "$(nproc) CPUs, --locale en_US, medians of $runs runs, wall-clock seconds."
-python3 - "$results" <<'EOF'
+/usr/bin/python3 - "$results" <<'EOF'
 import sys
 
 rows = [line.rstrip("\n").split("\t") for line in open(sys.argv[1])]

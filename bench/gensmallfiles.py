@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Writes a corpus of many small files, and the same text as one file.
 
   bench/corpora/small/NNNNN.txt   the first 1.3 MB of kjv25.txt cut into

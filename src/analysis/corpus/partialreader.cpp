@@ -39,13 +39,7 @@ PartialReader::PartialReader(const QString& path) : path_(path), file_(path), bu
                               .arg(PartialFormat::Version));
     const std::uint64_t fieldBytes = fixed(4);
     headerSize_ = sizeof PartialFormat::Magic + 8 + fieldBytes;
-    std::string text;
-    auto readText = [&] {
-        const std::uint64_t n = fixed(4);
-        if (n > fieldBytes) damaged();
-        bytes(std::size_t(n), text);
-        return text;
-    };
+    const auto readText = [&] { return text(fieldBytes); };
     header_.settings.wordCharacters = Wtf8::toQString(readText());
     header_.settings.collation = readText();
     for (std::uint8_t& b : header_.settings.collatorVersion)
@@ -84,13 +78,7 @@ void PartialReader::readFiles(std::uint64_t fieldBytes) {
     // Each file takes 41 bytes at least: no more files than bytes for them.
     const std::uint64_t n = fixed(8);
     if (n > fieldBytes / 41) damaged();
-    std::string text;
-    auto readText = [&] {
-        const std::uint64_t length = fixed(4);
-        if (length > fieldBytes) damaged();
-        bytes(std::size_t(length), text);
-        return text;
-    };
+    const auto readText = [&] { return text(fieldBytes); };
     std::uint64_t read = 0, fileSize = 0, words = 0, lines = 0;
     bool over = false;
     header_.files.reserve(std::size_t(n));
@@ -131,6 +119,28 @@ void PartialReader::FreeContext::operator()(ZSTD_DCtx_s* context) const {
     ZSTD_freeDCtx(context);
 }
 
+std::string PartialReader::text(std::uint64_t fieldBytes) {
+    const std::uint64_t n = fixed(4);
+    if (n > fieldBytes) damaged();
+    std::string out;
+    bytes(std::size_t(n), out);
+    return out;
+}
+
+std::size_t PartialReader::decompress() {
+    if (rawAt_ == rawEnd_ && !readRaw()) damaged();
+    ZSTD_outBuffer out{buffer_.data(), buffer_.size(), 0};
+    ZSTD_inBuffer in{raw_.data(), rawEnd_, rawAt_};
+    const std::size_t left = ZSTD_decompressStream(zstd_.get(), &out, &in);
+    rawAt_ = in.pos;
+    if (ZSTD_isError(left)) {
+        if (ZSTD_getErrorCode(left) == ZSTD_error_memory_allocation) throw std::bad_alloc();
+        damaged();
+    }
+    frameDone_ = left == 0;
+    return out.pos;
+}
+
 bool PartialReader::readRaw() {
     const qint64 n = file_.read(raw_.data(), qint64(raw_.size()));
     if (n < 0)
@@ -149,16 +159,8 @@ void PartialReader::checkEnd() {
     if (at_ < end_) goesOn();
     if (zstd_) {
         // The frame's end holds zstd's checksum of all the stream's bytes.
-        while (!frameDone_) {
-            if (rawAt_ == rawEnd_ && !readRaw()) damaged();
-            ZSTD_outBuffer out{buffer_.data(), buffer_.size(), 0};
-            ZSTD_inBuffer in{raw_.data(), rawEnd_, rawAt_};
-            const std::size_t left = ZSTD_decompressStream(zstd_.get(), &out, &in);
-            rawAt_ = in.pos;
-            if (ZSTD_isError(left)) damaged();
-            if (out.pos > 0) goesOn();
-            frameDone_ = left == 0;
-        }
+        while (!frameDone_)
+            if (decompress() > 0) goesOn();
         if (rawAt_ < rawEnd_) goesOn();
     }
     char more;
@@ -245,19 +247,9 @@ void PartialReader::fill() {
     if (zstd_) {
         for (;;) {
             if (frameDone_) damaged(); // the stream ended before the end mark
-            if (rawAt_ == rawEnd_ && !readRaw()) damaged();
-            ZSTD_outBuffer out{buffer_.data(), buffer_.size(), 0};
-            ZSTD_inBuffer in{raw_.data(), rawEnd_, rawAt_};
-            const std::size_t left = ZSTD_decompressStream(zstd_.get(), &out, &in);
-            rawAt_ = in.pos;
-            if (ZSTD_isError(left)) {
-                if (ZSTD_getErrorCode(left) == ZSTD_error_memory_allocation) throw std::bad_alloc();
-                damaged();
-            }
-            frameDone_ = left == 0;
-            if (out.pos > 0) {
+            if (const std::size_t n = decompress()) {
                 at_ = 0;
-                end_ = out.pos;
+                end_ = n;
                 return;
             }
         }

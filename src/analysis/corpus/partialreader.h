@@ -41,6 +41,11 @@ private:
     void checkEnd();
     // Reads more of the file into the raw buffer; false at its end.
     bool readRaw();
+    // Decompresses what comes next into the buffer; the bytes it gave,
+    // which may be none where zstd took input without output yet.
+    std::size_t decompress();
+    // A header text: its length, then its bytes, no longer than the header.
+    std::string text(std::uint64_t fieldBytes);
     // Refuses the entry just read, for the reason given.
     [[noreturn]] void badEntry(const QString& reason);
     void checkEntry(const CorpusEntry& entry);

@@ -1018,9 +1018,7 @@ void PhraseCounter::Impl::mergeSpaceLike(
 
 PhraseCounter::Impl::PositionBits PhraseCounter::Impl::spaceLikePositions() const {
     PositionBits at(positionWords(), 0);
-    if (std::none_of(wordClass.begin(), wordClass.end(),
-                     [](std::uint32_t c) { return (c & SpaceLike) != 0; }))
-        return at;
+    if (!anySpaceLike()) return at;
     for (std::uint32_t pos = 0; pos < stream.size(); ++pos)
         if (wordClass[id(pos)] & SpaceLike) markPosition(at.data(), pos);
     return at;
