@@ -80,14 +80,22 @@ QStringList linesOf(const QByteArray& bytes) {
     return lines;
 }
 
-// One entry of a partial written by hand: its sort key is "K", the text and
-// the zero byte that ends every key, unless given.
+// One entry of a partial written by hand. Versions 1 and 2 store a sort
+// key: "K", the text and the zero byte that ends every key, unless given.
+// Later versions name a phrase's words by their place in a list; there a
+// word written "#n" stands for the number n itself, and "_" for a space
+// within a word.
 struct PartEntry {
     QByteArray text;
     std::uint64_t count = 1, files = 1, firstFile = 0, firstWord = 0;
     QByteArray key = {};
 };
 using PartSections = QList<QList<PartEntry>>;
+
+void appendBytes(std::string& out, const QByteArray& bytes) {
+    PartialFormat::appendNumber(out, std::uint64_t(bytes.size()));
+    out.append(bytes.constData(), std::size_t(bytes.size()));
+}
 
 // A partial of two files in the sections given, its totals the sums of
 // their counts unless `totals` says otherwise, followed by `tail`.
@@ -99,19 +107,35 @@ QByteArray handMadePartial(std::uint32_t version, const CorpusSettings& settings
     header.totals.files = 2;
     header.totals.fileSize = 20;
     std::string body;
+    QList<QByteArray> phraseWords;
+    const bool keys = version < PartialFormat::KeysDerived;
     for (int s = 0; s < CorpusSections; ++s) {
         std::uint64_t sum = 0;
+        const bool phrases = s >= int(CorpusSection::Phrases2);
         for (const PartEntry& e : sections.value(s)) {
-            const QByteArray key = e.key.isNull() ? "K" + e.text + '\0' : e.key;
             PartialFormat::appendNumber(body, 1); // nothing shared with the entry before
-            PartialFormat::appendNumber(body, std::uint64_t(key.size()));
-            body.append(key.constData(), std::size_t(key.size()));
-            PartialFormat::appendNumber(body, 0);
-            PartialFormat::appendNumber(body, std::uint64_t(e.text.size()));
-            body.append(e.text.constData(), std::size_t(e.text.size()));
+            if (keys) {
+                appendBytes(body, e.key.isNull() ? "K" + e.text + '\0' : e.key);
+                PartialFormat::appendNumber(body, 0);
+                appendBytes(body, e.text);
+            } else if (!phrases) {
+                appendBytes(body, e.text);
+            } else {
+                for (const QByteArray& word : e.text.split(' ')) {
+                    if (word.startsWith('#')) {
+                        PartialFormat::appendNumber(body, word.mid(1).toULongLong());
+                    } else if (const qsizetype at = phraseWords.indexOf(word); at >= 0) {
+                        PartialFormat::appendNumber(body, std::uint64_t(at) + 1);
+                    } else {
+                        phraseWords << word;
+                        PartialFormat::appendNumber(body, 0);
+                        appendBytes(body, QByteArray(word).replace('_', ' '));
+                    }
+                }
+            }
             PartialFormat::appendNumber(body, e.count);
             PartialFormat::appendNumber(body, e.files);
-            if (s >= int(CorpusSection::Phrases2)) {
+            if (keys && phrases) {
                 PartialFormat::appendNumber(body, e.firstFile);
                 PartialFormat::appendNumber(body, e.firstWord);
             }
@@ -546,7 +570,7 @@ void TstCorpus::mergeRefuses_data() {
     QTest::newRow("other collator version")
         << QStringList{} << "collator" << QStringList{"collator version"};
     QTest::newRow("other format version")
-        << QStringList{} << "format" << QStringList{"format version 3", "versions 1 to 2"};
+        << QStringList{} << "format" << QStringList{"format version 4", "versions 1 to 3"};
 }
 
 void TstCorpus::mergeRefuses() {
@@ -584,7 +608,7 @@ void TstCorpus::mergeRefuses() {
             header.settings.collatorVersion[3] ^= 1;
             named << text(header.settings.collatorVersion);
         } else {
-            version = 3;
+            version = PartialFormat::Version + 1;
         }
         TestFiles::write(second,
                          PartialFormat::encodeHeader(header, version) + bytes.mid(headerSize));
@@ -601,60 +625,86 @@ void TstCorpus::mergeRefusesDamaged_data() {
     QTest::addColumn<PartSections>("sections");
     QTest::addColumn<QList<std::uint64_t>>("totals");
     QTest::addColumn<QByteArray>("tail");
+    // The format versions the case is written in.
+    QTest::addColumn<QList<int>>("versions");
     // What the message says; %1 is the partial's path.
     QTest::addColumn<QString>("reason");
 
+    const QList<int> all = {1, 2, 3}, stored = {1, 2}, derived = {3};
+    const QList<std::uint64_t> summed;
     const PartSections sound = soundSections();
-    QTest::newRow("sound") << sound << QList<std::uint64_t>{} << QByteArray() << QString();
+    QTest::newRow("sound") << sound << summed << QByteArray() << all << QString();
     PartSections s = sound;
     std::swap(s[1][0], s[1][1]);
     QTest::newRow("unsorted")
-        << s << QList<std::uint64_t>{} << QByteArray()
+        << s << summed << QByteArray() << all
         << "\"%1\" is damaged: entry 2 of its word section (\"a\") is out of order";
     s = sound;
     s[1][1] = s[1][0];
     QTest::newRow("repeated")
-        << s << QList<std::uint64_t>{} << QByteArray()
+        << s << summed << QByteArray() << all
         << "\"%1\" is damaged: entry 2 of its word section (\"a\") is out of order";
     s = sound;
-    s[3].append(PartEntry{"a  b", 1, 1});
-    s[3].last().key = s[3][0].key;
+    s[3].append(PartEntry{"A b", 1, 1});
+    s[3].last().key = s[3][0].key.isNull() ? "Ka b" + QByteArray(1, '\0') : s[3][0].key;
     QTest::newRow("a phrase class twice")
-        << s << QList<std::uint64_t>{} << QByteArray()
-        << "\"%1\" is damaged: phrase 2 of its 2-word phrase section (\"a  b\") is out of order";
+        << s << summed << QByteArray() << all
+        << "\"%1\" is damaged: phrase 2 of its 2-word phrase section (\"A b\") is out of order";
+    s = sound;
+    s[3][0].text = "a  b";
+    QTest::newRow("a phrase with an empty word")
+        << s << summed << QByteArray() << stored
+        << "\"%1\" is damaged: phrase 1 of its 2-word phrase section (\"a  b\") is not a phrase "
+           "of its section's length";
     s = sound;
     s[1][0].count = ~std::uint64_t(0);
     QTest::newRow("a count past its header")
-        << s << QList<std::uint64_t>{4, ~std::uint64_t(0) - 100} << QByteArray()
+        << s << QList<std::uint64_t>{4, ~std::uint64_t(0) - 100} << QByteArray() << all
         << "\"%1\" is damaged: entry 1 of its word section (\"a\") takes the section's count "
            "past the 18446744073709551515 its header gives";
     QTest::newRow("totals past 64 bits with the other partial")
-        << s << QList<std::uint64_t>{4, ~std::uint64_t(0)} << QByteArray()
+        << s << QList<std::uint64_t>{4, ~std::uint64_t(0)} << QByteArray() << all
         << "The totals of the counts pass 2^64 - 1.";
     QTest::newRow("totals that disagree")
-        << sound << QList<std::uint64_t>{4, 5} << QByteArray()
+        << sound << QList<std::uint64_t>{4, 5} << QByteArray() << all
         << "\"%1\" is damaged: its word section counts 3, its header 5.";
     s = sound;
     s[3][0].firstFile = 2;
-    QTest::newRow("a file past the files") << s << QList<std::uint64_t>{} << QByteArray()
+    QTest::newRow("a file past the files") << s << summed << QByteArray() << stored
                                            << "\"%1\" is damaged: phrase 1 of its 2-word phrase "
                                               "section (\"a b\") first occurs in file 3 of 2";
+    s = sound;
+    s[3][0].text = "a #5";
+    QTest::newRow("a word past the list")
+        << s << summed << QByteArray() << derived
+        << "\"%1\" is damaged: phrase 1 of its 2-word phrase section names word 5 of the 1 "
+           "listed";
+    s = sound;
+    s[3][0].text = "a b_c";
+    QTest::newRow("a word with a space")
+        << s << summed << QByteArray() << derived
+        << "\"%1\" is damaged: phrase 1 of its 2-word phrase section has a word with a space";
     s = sound;
     s[1][1].files = 3;
     s[1][1].count = 3;
     QTest::newRow("more files than the partial holds")
-        << s << QList<std::uint64_t>{} << QByteArray()
+        << s << summed << QByteArray() << all
         << "\"%1\" is damaged: entry 2 of its word section (\"b\") occurs in 3 files";
     s = sound;
     s[1][1].text = "b\xFF";
-    QTest::newRow("not UTF-8") << s << QList<std::uint64_t>{} << QByteArray()
+    QTest::newRow("not UTF-8") << s << summed << QByteArray() << all
                                << "\"%1\" is damaged: entry 2 of its word section is not UTF-8";
+    s = sound;
+    s[3][0].text = "a \xFF";
+    QTest::newRow("a phrase word not UTF-8")
+        << s << summed << QByteArray() << all
+        << "\"%1\" is damaged: phrase 1 of its 2-word phrase section is not UTF-8";
     s = sound;
     s[2][0].key = "Ka";
     QTest::newRow("a key without its zero byte")
-        << s << QList<std::uint64_t>{} << QByteArray()
+        << s << summed << QByteArray() << stored
         << "\"%1\" is damaged: entry 1 of its line section (\"a\") has no sort key";
-    QTest::newRow("bytes after the end") << sound << QList<std::uint64_t>{} << QByteArray("x")
+    QTest::newRow("bytes after the end") << sound << summed << QByteArray("x") << all
                                          << "\"%1\" is damaged: it goes on after its end.";
 }
 
@@ -664,6 +714,7 @@ void TstCorpus::mergeRefusesDamaged() {
     QFETCH(PartSections, sections);
     QFETCH(QList<std::uint64_t>, totals);
     QFETCH(QByteArray, tail);
+    QFETCH(QList<int>, versions);
     QFETCH(QString, reason);
     const QString input = writeFile(QStringLiteral("damaged/text.txt"), "a b. a b\n");
     const QString good = dir_.filePath(QStringLiteral("damaged/good.part"));
@@ -677,12 +728,13 @@ void TstCorpus::mergeRefusesDamaged() {
     const QString out = dir_.filePath(QStringLiteral("damaged/out"));
     QDir().mkpath(out);
     const QString word = QDir(out).filePath(QStringLiteral("corpus_Word.csv"));
-    // The checks are those of the stream, whether stored plain (version 1)
-    // or compressed (version 2).
-    for (const std::uint32_t version : {1u, 2u}) {
+    // The checks are those of the stream, whether stored plain (version 1),
+    // compressed (version 2) or without sort keys (version 3).
+    for (const int version : versions) {
         const QString bad = dir_.filePath(
             QStringLiteral("damaged/%1 %2.part").arg(QTest::currentDataTag()).arg(version));
-        TestFiles::write(bad, handMadePartial(version, settings, sections, totals, tail));
+        TestFiles::write(bad,
+                         handMadePartial(std::uint32_t(version), settings, sections, totals, tail));
         TestFiles::write(word, "kept");
         r = run({"--merge", "--out", out, good, bad});
         if (reason.isEmpty()) {

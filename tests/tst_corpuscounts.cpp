@@ -15,7 +15,7 @@ namespace {
 // One entry of a stream, owning its text.
 struct Item {
     std::string key, text;
-    std::uint64_t count, files, firstFile, firstWord;
+    std::uint64_t count, files;
     bool operator==(const Item&) const = default;
 };
 
@@ -38,13 +38,11 @@ char* toString(const Stream& stream) {
                    .arg(file.lines);
     for (std::size_t s = 0; s < stream.sections.size(); ++s)
         for (const Item& item : stream.sections[s])
-            out += QStringLiteral("%1: %2 count %3 files %4 first %5/%6\n")
+            out += QStringLiteral("%1: %2 count %3 files %4\n")
                        .arg(s)
                        .arg(QString::fromStdString(item.text))
                        .arg(item.count)
-                       .arg(item.files)
-                       .arg(item.firstFile)
-                       .arg(item.firstWord);
+                       .arg(item.files);
     return qstrdup(out.toUtf8().constData());
 }
 
@@ -87,8 +85,7 @@ Stream count(const QList<File>& files, std::size_t batchBytes,
         std::vector<Item>& items = stream.sections.emplace_back();
         CorpusEntry e;
         while (source->next(e))
-            items.push_back(Item{std::string(e.key), std::string(e.text), e.count, e.files,
-                                 e.firstFile, e.firstWord});
+            items.push_back(Item{std::string(e.key), std::string(e.text), e.count, e.files});
     }
     return stream;
 }

@@ -178,27 +178,13 @@ public:
 private:
     static void fill(const ListCollator& collator, const Text& text, std::size_t from,
                      std::size_t to, StringPool& out, StringPool* texts) {
-        std::string bytes;
+        std::string bytes, key;
         std::u16string units;
-        std::vector<std::uint8_t> buffer(256);
         for (std::size_t i = from; i < to; ++i) {
             bytes.clear();
             text(i, bytes);
-            units.clear();
-            Wtf8::appendUtf16(units, bytes);
-            const auto* chars = reinterpret_cast<const UChar*>(units.data());
-            int32_t n = ucol_getSortKey(collator.handle(), chars, int32_t(units.size()),
-                                        buffer.data(), int32_t(buffer.size()));
-            if (n > int32_t(buffer.size())) {
-                buffer.resize(std::size_t(n));
-                n = ucol_getSortKey(collator.handle(), chars, int32_t(units.size()), buffer.data(),
-                                    int32_t(buffer.size()));
-            }
-            // Every sort key ends in a zero byte; no length means ICU ran
-            // short of memory.
-            if (n <= 0) throw std::bad_alloc();
-            out.append(
-                std::string_view(reinterpret_cast<const char*>(buffer.data()), std::size_t(n)));
+            collator.sortKeyUtf8(bytes, key, units);
+            out.append(key);
             if (texts) texts->append(bytes);
         }
     }
@@ -315,8 +301,6 @@ public:
             entry.text = keys_->text(id);
             entry.count = slot.count;
             entry.files = slot.files;
-            entry.firstFile = slot.firstFile;
-            entry.firstWord = slot.firstWord;
             // The other forms of the class follow, seen later: they add
             // their counts to the first.
             while (at_ < order_.size() && keys_->key(order_[at_].id) == entry.key) {
@@ -328,7 +312,6 @@ public:
             entry.text = tally_->texts.view(id);
             entry.count = tally_->counts[id];
             entry.files = tally_->files[id];
-            entry.firstFile = entry.firstWord = 0;
         }
         return true;
     }

@@ -79,11 +79,10 @@ struct Sum {
     std::string key, text;
     CorpusEntry entry;
 
-    void take(const CorpusEntry& e, std::uint64_t firstFile) {
+    void take(const CorpusEntry& e) {
         key.assign(e.key);
         text.assign(e.text);
         entry = e;
-        entry.firstFile = firstFile;
         entry.key = key;
         entry.text = text;
     }
@@ -112,16 +111,8 @@ CorpusHeader header(const std::vector<CorpusSource*>& sources) {
 
 void merge(const std::vector<CorpusSource*>& sources, CorpusSink& sink) {
     sink.begin(header(sources));
-    // A source's file numbers follow those of the sources before it.
-    std::vector<std::uint64_t> firstFiles;
-    std::uint64_t files = 0;
-    for (const CorpusSource* source : sources) {
-        firstFiles.push_back(files);
-        files += source->header().totals.files; // header() has summed them without overflow
-    }
     for (int s = 0; s < CorpusSections; ++s) {
         const auto section = CorpusSection(s);
-        const bool phrases = isPhraseSection(section);
         sink.beginSection(section);
         for (CorpusSource* source : sources)
             source->beginSection(section);
@@ -137,9 +128,10 @@ void merge(const std::vector<CorpusSource*>& sources, CorpusSink& sink) {
         Sum sum;
         bool summing = false;
         while (!tournament.empty()) {
-            const std::size_t i = tournament.top();
-            const CorpusEntry& e = tournament.entry(i);
-            const std::uint64_t firstFile = firstFiles[i] + e.firstFile;
+            const CorpusEntry& e = tournament.entry(tournament.top());
+            // The sources' files follow one another, and of entries that
+            // compare equal the earliest source's comes first: a phrase
+            // class keeps the form it was first seen in.
             if (summing && CorpusOrder::compare(section, sum.entry, e) == 0) {
                 if (__builtin_add_overflow(sum.entry.count, e.count, &sum.entry.count) ||
                     __builtin_add_overflow(sum.entry.files, e.files, &sum.entry.files))
@@ -147,17 +139,9 @@ void merge(const std::vector<CorpusSource*>& sources, CorpusSink& sink) {
                         QStringLiteral("The counts of \"%1\" in the partials add up past 2^64 - 1.")
                             .arg(QString::fromUtf8(sum.entry.text.data(),
                                                    qsizetype(sum.entry.text.size()))));
-                if (phrases &&
-                    (firstFile < sum.entry.firstFile ||
-                     (firstFile == sum.entry.firstFile && e.firstWord < sum.entry.firstWord))) {
-                    sum.text.assign(e.text);
-                    sum.entry.text = sum.text;
-                    sum.entry.firstFile = firstFile;
-                    sum.entry.firstWord = e.firstWord;
-                }
             } else {
                 if (summing) sink.add(sum.entry);
-                sum.take(e, firstFile);
+                sum.take(e);
                 summing = true;
             }
             tournament.pop();

@@ -91,17 +91,13 @@ struct CorpusHeader {
 
 // One item of a section. Items are ordered by their collation sort key,
 // then by the UTF-16 code units of their text, which is the order of the
-// tables; a phrase class is named by its key alone.
+// tables; a phrase class is named by its key alone, and shown in the form
+// first seen in the stream's files.
 struct CorpusEntry {
     std::string_view key;  // the collation sort key of the text
     std::string_view text; // the item, or the phrase's first form (generalized UTF-8)
     std::uint64_t count = 0;
     std::uint64_t files = 0; // in how many files it occurs
-    // For phrases, where the form first occurred: the file's number within
-    // the stream (from 0) and the index of the phrase's first word among
-    // that file's words.
-    std::uint64_t firstFile = 0;
-    std::uint64_t firstWord = 0;
 };
 
 // Hands over the sections in order: beginSection() moves to the next one,

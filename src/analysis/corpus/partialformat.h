@@ -13,10 +13,13 @@ namespace PartialFormat {
 inline constexpr char Magic[8] = {'L', 'E', 'X', 'O', 'P', 'A', 'R', 'T'};
 inline constexpr char EndMark[8] = {'L', 'E', 'X', 'O', '-', 'E', 'N', 'D'};
 // Raised whenever the layout changes; partials of another version are
-// refused, never guessed at. Version 1 (uncompressed, unchecked) is still
-// read.
-inline constexpr std::uint32_t Version = 2;
+// refused, never guessed at. Versions 1 (uncompressed, unchecked) and 2
+// (sort keys stored) are still read.
+inline constexpr std::uint32_t Version = 3;
 inline constexpr std::uint32_t OldestRead = 1;
+// From this version on, entries carry no sort keys (the reader derives
+// them) and phrases name their words from a list the partial builds up.
+inline constexpr std::uint32_t KeysDerived = 3;
 
 // The header's bytes from the magic on, in this format's version: from
 // version 2, followed by its checksum.
@@ -26,9 +29,9 @@ QByteArray encodeHeader(const CorpusHeader& header, std::uint32_t version);
 // The eight bytes that check a header: the start of the SHA-256 of its
 // bytes from the magic on.
 QByteArray headerChecksum(const QByteArray& header);
-// Sections and end mark as version 2 stores them: one zstd frame with its
-// checksum.
-QByteArray compressed(const QByteArray& sections, int level = 1);
+// Sections and end mark as versions 2 and on store them: one zstd frame
+// with its checksum.
+QByteArray compressed(const QByteArray& sections, int level = 3);
 
 // A variable-length number: seven bits a byte, low bits first, the top bit
 // set on every byte but the last.

@@ -1,6 +1,7 @@
 #include "analysis/corpus/partialreader.h"
 
 #include "analysis/corpus/partialformat.h"
+#include "analysis/engine/listcollator.h"
 #include "text/fileerror.h"
 #include "text/wtf8.h"
 
@@ -72,6 +73,21 @@ PartialReader::PartialReader(const QString& path) : path_(path), file_(path), bu
     rawAt_ = 0;
     rawEnd_ = end_ - at_;
     at_ = end_ = 0;
+    if (version_ >= PartialFormat::KeysDerived) checkCollator();
+}
+
+PartialReader::~PartialReader() = default;
+
+void PartialReader::checkCollator() {
+    // Keys derived by another collator would order the entries otherwise.
+    collator_ = ListCollator::forIcuLocale(header_.settings.collation);
+    const CorpusSettings ours =
+        CorpusSettings::of(*collator_, header_.settings.wordCharacters, header_.settings.pdfEngine);
+    if (ours == header_.settings) return;
+    const CorpusSettings::Difference d = header_.settings.differenceFrom(ours);
+    throw CorpusError(QStringLiteral("\"%1\" was counted with %2 \"%3\"; this program has \"%4\". "
+                                     "Count its files again with this program.")
+                          .arg(path_, d.what, d.ours, d.theirs));
 }
 
 void PartialReader::readFiles(std::uint64_t fieldBytes) {
@@ -189,10 +205,29 @@ QString sectionName(int section) {
 
 } // namespace
 
+namespace {
+
+// Whether a text is the words of a phrase of a section, joined by spaces.
+bool isPhrase(std::string_view text, int section) {
+    const auto k = std::size_t(section - int(CorpusSection::Phrases2) + 2);
+    std::size_t words = 0, from = 0;
+    for (;;) {
+        const std::size_t space = text.find(' ', from);
+        const std::size_t end = space == std::string_view::npos ? text.size() : space;
+        if (end == from) return false; // an empty word
+        ++words;
+        if (space == std::string_view::npos) break;
+        from = space + 1;
+    }
+    return words == k;
+}
+
+} // namespace
+
 void PartialReader::badEntry(const QString& reason) {
     // The item as far as it can be shown: its start, where it is text.
     QString item;
-    if (Wtf8::isValidGeneralized(text_)) {
+    if (!text_.empty() && Wtf8::isValidGeneralized(text_)) {
         item = Wtf8::toQString(text_);
         if (item.size() > 40) item = item.left(40) + QStringLiteral("...");
         item = QStringLiteral(" (\"%1\")").arg(item);
@@ -209,17 +244,14 @@ void PartialReader::checkEntry(const CorpusEntry& e) {
     const CorpusTotals& totals = header_.totals;
     // The start shared with the text before was checked with it.
     if (!textEndValid_) badEntry(QStringLiteral("is not UTF-8"));
-    // Every sort key ends in a zero byte.
-    if (key_.empty() || key_.back() != '\0') badEntry(QStringLiteral("has no sort key"));
     if (e.count == 0) badEntry(QStringLiteral("counts nothing"));
     if (e.files == 0 || e.files > e.count || e.files > totals.files)
         badEntry(QStringLiteral("occurs in %1 files, counted %2 times in %3 files")
                      .arg(e.files)
                      .arg(e.count)
                      .arg(totals.files));
-    if (isPhraseSection(CorpusSection(section_)) && e.firstFile >= totals.files)
-        badEntry(
-            QStringLiteral("first occurs in file %1 of %2").arg(e.firstFile + 1).arg(totals.files));
+    if (isPhraseSection(CorpusSection(section_)) && !isPhrase(e.text, section_))
+        badEntry(QStringLiteral("is not a phrase of its section's length"));
     if (entries_ > 1 && order_ >= 0) badEntry(QStringLiteral("is out of order or repeated"));
     if (__builtin_add_overflow(sectionSum_, e.count, &sectionSum_))
         badEntry(QStringLiteral("takes the section's count past 2^64 - 1"));
@@ -311,6 +343,7 @@ void PartialReader::beginSection(CorpusSection section) {
     inSection_ = true;
     key_.clear();
     text_.clear();
+    previousKey_.clear();
     entries_ = 0;
     sectionSum_ = 0;
 }
@@ -331,6 +364,28 @@ bool PartialReader::next(CorpusEntry& entry) {
         return false;
     }
     ++entries_;
+    if (version_ < PartialFormat::KeysDerived)
+        readStored(head);
+    else
+        readDerived(head);
+    entry.key = key_;
+    entry.text = text_;
+    entry.count = number();
+    entry.files = number();
+    if (version_ < PartialFormat::KeysDerived && isPhraseSection(CorpusSection(section_))) {
+        // Where the form first occurred: the order of the partials tells.
+        const std::uint64_t firstFile = number();
+        number();
+        if (firstFile >= header_.totals.files)
+            badEntry(QStringLiteral("first occurs in file %1 of %2")
+                         .arg(firstFile + 1)
+                         .arg(header_.totals.files));
+    }
+    checkEntry(entry);
+    return true;
+}
+
+void PartialReader::readStored(std::uint64_t head) {
     // Each key and text shares a start with the one before.
     const std::uint64_t keyShared = head - 1;
     if (keyShared > key_.size()) damaged();
@@ -361,16 +416,65 @@ bool PartialReader::next(CorpusEntry& entry) {
     order_ = keyOrder != 0 || isPhraseSection(CorpusSection(section_))
                  ? keyOrder
                  : CorpusOrder::compareUtf16(previousEnd_, newEnd);
-    entry.key = key_;
-    entry.text = text_;
-    entry.count = number();
-    entry.files = number();
+    // Every sort key ends in a zero byte.
+    if (key_.empty() || key_.back() != '\0') badEntry(QStringLiteral("has no sort key"));
+}
+
+void PartialReader::readDerived(std::uint64_t head) {
+    previousEnd_.swap(text_); // the whole text before
     if (isPhraseSection(CorpusSection(section_))) {
-        entry.firstFile = number();
-        entry.firstWord = number();
+        readPhraseWords(head);
     } else {
-        entry.firstFile = entry.firstWord = 0;
+        const std::uint64_t shared = head - 1;
+        if (shared > previousEnd_.size()) damaged();
+        const std::uint64_t rest = number();
+        if (rest > (std::uint64_t(1) << 32)) damaged();
+        text_.assign(previousEnd_, 0, std::size_t(shared));
+        appendBytes(std::size_t(rest), text_);
+        textEndValid_ = Wtf8::isValidGeneralized(text_);
+        if (!textEndValid_) badEntry(QStringLiteral("is not UTF-8"));
     }
-    checkEntry(entry);
-    return true;
+    previousKey_.swap(key_);
+    collator_->sortKeyUtf8(text_, key_, units_);
+    order_ = CorpusOrder::compareKeys(previousKey_, key_);
+    if (order_ == 0 && !isPhraseSection(CorpusSection(section_)))
+        order_ = CorpusOrder::compareUtf16(previousEnd_, text_);
+}
+
+void PartialReader::readPhraseWords(std::uint64_t head) {
+    const int k = section_ - int(CorpusSection::Phrases2) + 2;
+    // The words shared with the phrase before, then each of the others by
+    // its number in the list, or, where it is new to the list, as text.
+    const std::uint64_t shared = head - 1;
+    if (shared >= std::uint64_t(k) || (entries_ == 1 && shared > 0)) damaged();
+    // A bad word is named alone, not as part of the phrase before.
+    const auto badWord = [this](const QString& reason) {
+        text_.clear();
+        badEntry(reason);
+    };
+    text_.clear();
+    for (int w = 0; w < k; ++w) {
+        if (w >= int(shared)) {
+            const std::uint64_t n = number();
+            if (n == 0) {
+                const std::uint64_t size = number();
+                if (size == 0 || size > (std::uint64_t(1) << 32)) damaged();
+                bytes(std::size_t(size), rest_);
+                if (!Wtf8::isValidGeneralized(rest_)) badWord(QStringLiteral("is not UTF-8"));
+                if (rest_.find(' ') != std::string::npos)
+                    badWord(QStringLiteral("has a word with a space"));
+                words_[w] = std::uint32_t(phraseWords_.count());
+                phraseWords_.append(rest_);
+            } else if (n > std::uint64_t(phraseWords_.count())) {
+                badWord(QStringLiteral("names word %1 of the %2 listed")
+                            .arg(n)
+                            .arg(phraseWords_.count()));
+            } else {
+                words_[w] = std::uint32_t(n - 1);
+            }
+        }
+        if (w) text_ += ' ';
+        text_ += phraseWords_.view(qsizetype(words_[w]));
+    }
+    textEndValid_ = true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/corpus/corpusstream.h"
+#include "analysis/engine/stringpool.h"
 
 #include <QFile>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class ListCollator;
 struct ZSTD_DCtx_s;
 
 // Reads a partial result (docs/partial-format.md) as a corpus stream,
@@ -21,6 +23,7 @@ struct ZSTD_DCtx_s;
 class PartialReader : public CorpusSource {
 public:
     explicit PartialReader(const QString& path);
+    ~PartialReader() override;
 
     const QString& path() const { return path_; }
     std::uint32_t formatVersion() const { return version_; }
@@ -49,6 +52,13 @@ private:
     // Refuses the entry just read, for the reason given.
     [[noreturn]] void badEntry(const QString& reason);
     void checkEntry(const CorpusEntry& entry);
+    // An entry's key and text as versions 1 and 2 store them.
+    void readStored(std::uint64_t head);
+    // An entry's text as later versions store it, its key derived.
+    void readDerived(std::uint64_t head);
+    void readPhraseWords(std::uint64_t head);
+    // Where the collator of this program would order entries otherwise.
+    void checkCollator();
     void checkSectionEnd();
     void fill();
     std::uint8_t byte();
@@ -77,6 +87,13 @@ private:
     bool inSection_ = false;
     std::string key_, text_;
     std::string rest_, previousEnd_;
+    // From version 3: the collator that derives the keys, the words that
+    // phrases name, and those of the phrase before.
+    std::unique_ptr<ListCollator> collator_;
+    std::string previousKey_;
+    std::u16string units_;
+    StringPool phraseWords_;
+    std::uint32_t words_[4] = {};
     int order_ = 0; // of the entry before against the one just read: below 0 in order
     bool textEndValid_ = true;
     std::uint64_t entries_ = 0;    // read in this section

@@ -38,11 +38,11 @@ PartialWriter::PartialWriter(const QString& path, Kind kind) : path_(path), kind
     }
     buffer_.reserve(ChunkSize + ChunkSize / 4);
     // The sections travel compressed, with zstd's checksum of their bytes,
-    // at the fastest level: higher ones took half as long again as the
-    // whole count for a sixth less.
+    // at zstd's default level: a seventh smaller than the fastest, at a
+    // cost lost in the count's.
     zstd_.reset(ZSTD_createCCtx());
     if (!zstd_) throw std::bad_alloc();
-    ZSTD_CCtx_setParameter(zstd_.get(), ZSTD_c_compressionLevel, 1);
+    ZSTD_CCtx_setParameter(zstd_.get(), ZSTD_c_compressionLevel, 3);
     ZSTD_CCtx_setParameter(zstd_.get(), ZSTD_c_checksumFlag, 1);
     compressed_.resize(ZSTD_CStreamOutSize());
 }
@@ -101,30 +101,62 @@ void PartialWriter::begin(const CorpusHeader& header) {
 }
 
 void PartialWriter::beginSection(CorpusSection section) {
-    phrases_ = isPhraseSection(section);
-    key_.clear();
+    phraseLength_ =
+        isPhraseSection(section) ? int(section) - int(CorpusSection::Phrases2) + 2 : 0;
     text_.clear();
+    firstInSection_ = true;
 }
 
 void PartialWriter::add(const CorpusEntry& entry) {
     using PartialFormat::appendNumber;
-    const std::size_t keyShared = sharedStart(key_, entry.key);
-    appendNumber(buffer_, keyShared + 1);
-    appendNumber(buffer_, entry.key.size() - keyShared);
-    buffer_.append(entry.key.substr(keyShared));
-    const std::size_t textShared = sharedStart(text_, entry.text);
-    appendNumber(buffer_, textShared);
-    appendNumber(buffer_, entry.text.size() - textShared);
-    buffer_.append(entry.text.substr(textShared));
+    if (phraseLength_ == 0) {
+        const std::size_t shared = sharedStart(text_, entry.text);
+        appendNumber(buffer_, shared + 1);
+        appendNumber(buffer_, entry.text.size() - shared);
+        buffer_.append(entry.text.substr(shared));
+        text_.assign(entry.text);
+    } else {
+        addPhraseWords(entry.text);
+    }
     appendNumber(buffer_, entry.count);
     appendNumber(buffer_, entry.files);
-    if (phrases_) {
-        appendNumber(buffer_, entry.firstFile);
-        appendNumber(buffer_, entry.firstWord);
-    }
-    key_.assign(entry.key);
-    text_.assign(entry.text);
     if (buffer_.size() >= ChunkSize) flush();
+}
+
+void PartialWriter::addPhraseWords(std::string_view phrase) {
+    using PartialFormat::appendNumber;
+    // Its words, each numbered by its place in the list, where it joins
+    // the list the first time.
+    const int k = phraseLength_;
+    std::size_t from = 0;
+    for (int w = 0; w < k; ++w) {
+        std::size_t to = w + 1 < k ? phrase.find(' ', from) : phrase.size();
+        if (to == std::string_view::npos) to = phrase.size();
+        const std::string_view word = phrase.substr(from, to - from);
+        const auto known = std::uint32_t(phraseWords_.count());
+        words_[std::size_t(w)] = phraseWordIndex_.intern(word);
+        newWord_[std::size_t(w)] = words_[std::size_t(w)] == known;
+        from = to + 1;
+    }
+    // Sorted phrases often start with the words of the one before.
+    int shared = 0;
+    if (!firstInSection_)
+        while (shared < k - 1 && words_[std::size_t(shared)] == previousWords_[std::size_t(shared)])
+            ++shared;
+    appendNumber(buffer_, std::uint64_t(shared) + 1);
+    for (int w = shared; w < k; ++w) {
+        const std::uint32_t id = words_[std::size_t(w)];
+        if (newWord_[std::size_t(w)]) {
+            const std::string_view word = phraseWords_.view(qsizetype(id));
+            appendNumber(buffer_, 0);
+            appendNumber(buffer_, word.size());
+            buffer_.append(word);
+        } else {
+            appendNumber(buffer_, std::uint64_t(id) + 1);
+        }
+    }
+    previousWords_ = words_;
+    firstInSection_ = false;
 }
 
 void PartialWriter::endSection(CorpusSection) {

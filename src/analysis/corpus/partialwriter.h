@@ -4,6 +4,10 @@
 
 #include <QString>
 
+#include "analysis/engine/stringindex.h"
+#include "analysis/engine/stringpool.h"
+
+#include <array>
 #include <memory>
 #include <string>
 
@@ -35,6 +39,9 @@ private:
     // stream where `end` says so, and writes it out.
     void flush(bool end = false);
     void write(const char* data, std::size_t n);
+    // A phrase as the numbers of its words, after those it shares with the
+    // phrase before.
+    void addPhraseWords(std::string_view phrase);
     [[noreturn]] void fail();
     struct FreeContext {
         void operator()(ZSTD_CCtx_s* context) const;
@@ -47,6 +54,12 @@ private:
     std::unique_ptr<QFileDevice> file_;
     std::string buffer_;
     std::uint64_t written_ = 0;
-    bool phrases_ = false;
-    std::string key_, text_; // the entry before, which the next shares a start with
+    int phraseLength_ = 0; // words in the section's phrases; 0 outside them
+    std::string text_;     // the entry before, which the next shares a start with
+    bool firstInSection_ = true;
+    // The words phrases have named so far, numbered in the order they came.
+    StringPool phraseWords_;
+    StringIndex phraseWordIndex_{&phraseWords_, 1 << 12};
+    std::array<std::uint32_t, 4> words_{}, previousWords_{};
+    std::array<bool, 4> newWord_{};
 };

@@ -283,6 +283,23 @@ QByteArray ListCollator::sortKey(QStringView s) const {
     return key;
 }
 
+void ListCollator::sortKeyUtf8(std::string_view text, std::string& key,
+                               std::u16string& units) const {
+    units.clear();
+    Wtf8::appendUtf16(units, text);
+    const auto* chars = reinterpret_cast<const UChar*>(units.data());
+    if (key.size() < 64) key.resize(64);
+    int32_t n = ucol_getSortKey(collator_, chars, int32_t(units.size()),
+                                reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
+    if (n > int32_t(key.size())) {
+        key.resize(std::size_t(n));
+        n = ucol_getSortKey(collator_, chars, int32_t(units.size()),
+                            reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
+    }
+    if (n <= 0) throw std::bad_alloc();
+    key.resize(std::size_t(n));
+}
+
 std::vector<std::uint32_t> ListCollator::sortedOrder(const std::vector<std::string_view>& items,
                                                      const Tick& tick) const {
     return sortedOrderOf(

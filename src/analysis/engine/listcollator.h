@@ -36,6 +36,9 @@ public:
     // Compares two generalized UTF-8 strings.
     int compareUtf8(std::string_view a, std::string_view b) const;
     QByteArray sortKey(QStringView s) const;
+    // The sort key of a generalized UTF-8 text, its final zero byte
+    // included, written over `key`; `units` is room kept between calls.
+    void sortKeyUtf8(std::string_view text, std::string& key, std::u16string& units) const;
     // True when turning the ASCII capitals of an ASCII word into small
     // letters never changes its sort key. Not so where letter case is more
     // than a tertiary difference: Turkish dotted and dotless i, Danish "aa"
