@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test tsan package bench demo format clean
+.PHONY: all deps configure build run test tsan asan package bench demo format clean
 
 all: build
 
@@ -24,6 +24,10 @@ test: build
 # The windows' and jobs' tests under ThreadSanitizer, in build-tsan.
 tsan: deps
 	bash scripts/tsan.sh
+
+# The whole test suite under AddressSanitizer and UBSan, in build-asan.
+asan: deps
+	bash scripts/asan.sh
 
 # $(BUILD)/lexometer_<version>_<arch>.deb
 package: build

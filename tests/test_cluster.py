@@ -275,7 +275,10 @@ case "$*" in *shard-*.list*) sleep 120;; esac""")
                 os.killpg(driver.pid, signal.SIGKILL)
                 driver.wait()
         self.assertEqual(driver.returncode, 130, stderr)
-        self.assertRegex(stderr, r"(?m)^lexometer-cluster: interrupted")
+        # One line of the driver's own, none of the workers' tracebacks.
+        lines = stderr.splitlines()
+        self.assertEqual(len(lines), 1, stderr)
+        self.assertRegex(lines[0], r"^lexometer-cluster: interrupted")
         for root in (self.out, self.corpus):
             for folder, names, _ in os.walk(root):
                 self.assertNotIn("dask-worker-space", names, folder)

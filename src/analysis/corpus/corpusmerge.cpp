@@ -1,7 +1,13 @@
 #include "analysis/corpus/corpusmerge.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -74,6 +80,117 @@ private:
     std::vector<std::size_t> losers_;
 };
 
+// A source read ahead on a thread of its own, a batch of entries at a time:
+// what a partial's reader costs (decompressing, deriving each sort key) is
+// spread over the cores while the merge compares and writes. Entries, the
+// end of each section and a failure come in the order the source gave them.
+class ReadAhead : public CorpusSource {
+public:
+    explicit ReadAhead(CorpusSource& source) : source_(source) {
+        thread_ = std::thread([this] { produce(); });
+    }
+    ~ReadAhead() override {
+        {
+            const std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    const CorpusHeader& header() const override { return source_.header(); }
+    // Every section follows the one before; the thread reads them in order.
+    void beginSection(CorpusSection) override {}
+
+    bool next(CorpusEntry& entry) override {
+        for (;;) {
+            if (at_ < current_.items.size()) {
+                const Item& item = current_.items[at_++];
+                entry.key = std::string_view(current_.bytes).substr(item.keyAt, item.keySize);
+                entry.text = std::string_view(current_.bytes).substr(item.keyAt + item.keySize,
+                                                                     item.textSize);
+                entry.count = item.count;
+                entry.files = item.files;
+                return true;
+            }
+            if (current_.error) std::rethrow_exception(current_.error);
+            if (current_.sectionEnd) {
+                current_ = Batch();
+                at_ = 0;
+                return false;
+            }
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return !queue_.empty(); });
+            current_ = std::move(queue_.front());
+            queue_.pop_front();
+            at_ = 0;
+            lock.unlock();
+            changed_.notify_all();
+        }
+    }
+
+private:
+    static constexpr std::size_t BatchBytes = 1 << 18;
+    static constexpr std::size_t QueuedBatches = 4;
+
+    struct Item {
+        std::size_t keyAt = 0;
+        std::size_t keySize = 0;
+        std::size_t textSize = 0;
+        std::uint64_t count = 0;
+        std::uint64_t files = 0;
+    };
+    struct Batch {
+        std::string bytes;
+        std::vector<Item> items;
+        bool sectionEnd = false;
+        std::exception_ptr error;
+    };
+
+    // False once the reader is gone.
+    bool push(Batch& batch) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return stopped_ || queue_.size() < QueuedBatches; });
+        if (stopped_) return false;
+        queue_.push_back(std::move(batch));
+        lock.unlock();
+        changed_.notify_all();
+        batch = Batch();
+        return true;
+    }
+
+    void produce() {
+        Batch batch;
+        try {
+            for (int s = 0; s < CorpusSections; ++s) {
+                source_.beginSection(CorpusSection(s));
+                CorpusEntry e;
+                while (source_.next(e)) {
+                    batch.items.push_back({batch.bytes.size(), e.key.size(), e.text.size(),
+                                           e.count, e.files});
+                    batch.bytes += e.key;
+                    batch.bytes += e.text;
+                    if (batch.bytes.size() >= BatchBytes && !push(batch)) return;
+                }
+                batch.sectionEnd = true;
+                if (!push(batch)) return;
+            }
+        } catch (...) {
+            batch.error = std::current_exception();
+            push(batch);
+        }
+    }
+
+    CorpusSource& source_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Batch> queue_;
+    bool stopped_ = false;
+    Batch current_;
+    std::size_t at_ = 0;
+    std::thread thread_;
+};
+
 // The entry being summed, held in its own strings while the sources move on.
 struct Sum {
     std::string key, text;
@@ -109,8 +226,18 @@ CorpusHeader header(const std::vector<CorpusSource*>& sources) {
     return merged;
 }
 
-void merge(const std::vector<CorpusSource*>& sources, CorpusSink& sink) {
-    sink.begin(header(sources));
+void merge(const std::vector<CorpusSource*>& given, CorpusSink& sink) {
+    sink.begin(header(given));
+    // Up to a few dozen sources are read ahead, a thread each; beyond, the
+    // threads would cost more than they spread.
+    std::vector<std::unique_ptr<ReadAhead>> readers;
+    std::vector<CorpusSource*> sources = given;
+    if (sources.size() <= 32) {
+        for (CorpusSource*& source : sources) {
+            readers.push_back(std::make_unique<ReadAhead>(*source));
+            source = readers.back().get();
+        }
+    }
     for (int s = 0; s < CorpusSections; ++s) {
         const auto section = CorpusSection(s);
         sink.beginSection(section);
