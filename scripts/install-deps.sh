@@ -11,7 +11,7 @@ PACKAGES=(
   libbenchmark-dev
   poppler-utils qpdf xvfb xauth fonts-dejavu-core qt6-translations-l10n
   bible-kjv bible-kjv-text time python3 python3-distributed
-  ca-certificates openssl
+  ca-certificates openssl strace
   desktop-file-utils appstream file dpkg-dev lintian
 )
 

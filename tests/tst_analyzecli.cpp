@@ -583,6 +583,13 @@ void TstAnalyzeCli::badOptions_data() {
         << QStringList{"--concordance", "cat", "--context", "4x", "x.txt"} << "\"4x\"";
     QTest::newRow("context beyond int")
         << QStringList{"--concordance", "cat", "--context", "99999999999", "x.txt"} << "--context";
+    // Each hit would be built from most of its file.
+    QTest::newRow("context past the widest")
+        << QStringList{"--concordance", "cat", "--context", "1001", "x.txt"}
+        << "--context needs a whole number of characters from 1 to 1000, not \"1001\".";
+    QTest::newRow("context of the largest int")
+        << QStringList{"--concordance", "cat", "--context", "2147483647", "x.txt"}
+        << "\"2147483647\"";
     QTest::newRow("context without concordance")
         << QStringList{"--context", "5", "x.txt"} << "--concordance";
 }
@@ -603,8 +610,8 @@ void TstAnalyzeCli::badOptions() {
 
 void TstAnalyzeCli::outOfMemoryEndsOnlyThatFile() {
     // About 12 MB of distinct words needs several times that in tables, well
-    // beyond the limit; starting the tool takes about 70 MB.
-    constexpr int LimitKb = 200 * 1024;
+    // beyond the limit; starting the tool takes about 70 MB of address space.
+    constexpr int LimitKb = 120 * 1024;
     QByteArray text;
     text.reserve(13 << 20);
     for (quint32 i = 0; i < 1300000; ++i) {

@@ -3,6 +3,7 @@
 #include "analysis/ui/results/resultswindow.h"
 #include "localization/translation.h"
 #include "testfiles.h"
+#include "text/filename.h"
 #include "widgetlookup.h"
 #include "widgets/dialogs.h"
 #include "widgets/placement.h"
@@ -25,6 +26,9 @@
 #include <memory>
 
 #include <new>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -110,6 +114,7 @@ private slots:
     void sizesAreFormatted();
     void deleteKeyAndContextMenu();
     void startOpensAWindowPerRow();
+    void nameThatIsNotUtf8();
     void rowCountIsReadOnEveryPass();
     void failingFileStopsTheRun_data();
     void failingFileStopsTheRun();
@@ -288,6 +293,29 @@ void TestBatchWindow::startOpensAWindowPerRow() {
     QCOMPARE(lineList(windows[0]), QStringList({"alpha beta", "second"}));
     QCOMPARE(lineList(windows[1]), QStringList({"from the pdf", "second page"}));
     QCOMPARE(lineList(windows[2]), QStringList({"a;b", "1;2"}));
+}
+
+void TestBatchWindow::nameThatIsNotUtf8() {
+    // "caf\xff.txt": its size listed and its text analysed, as for any name.
+    const QByteArray bytes = QFile::encodeName(folder_.path()) + "/caf\xff.txt";
+    const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "alpha beta\nsecond\n", 18), ssize_t(18));
+    ::close(fd);
+    // Qt could not remove it with the folder.
+    const auto removeRaw = qScopeGuard([&] { ::unlink(bytes.constData()); });
+    const QString path = FileName::fromBytes(bytes);
+    BatchWindow* batch = makeWindow(&calls_);
+    batch->addFiles({path});
+    const QAbstractItemModel* model = findWidget<QTreeView>(batch, "fileList")->model();
+    QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("18"));
+    findWidget<QPushButton>(batch, "startButton")->click();
+    const QList<ResultsWindow*> windows = resultsWindows(batch);
+    QCOMPARE(windows.size(), 1);
+    QSignalSpy finished(windows[0], &ResultsWindow::analysisFinished);
+    QVERIFY(finished.wait(20000));
+    QVERIFY(calls_.dialogs.isEmpty());
+    QCOMPARE(lineList(windows[0]), QStringList({"alpha beta", "second"}));
 }
 
 void TestBatchWindow::rowCountIsReadOnEveryPass() {

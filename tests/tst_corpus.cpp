@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -886,6 +887,11 @@ void TstCorpus::fullTemporaryDiskIsReported() {
                      QStringLiteral("temporary folder \"%1/lexometer-corpus-").arg(dir_.path())) &&
                  r.err.contains(QStringLiteral("TMPDIR")),
              qPrintable(r.err));
+    // How much was written when it failed, the failed run included.
+    const QRegularExpressionMatch written =
+        QRegularExpression(QStringLiteral(R"(\((\d+) (KB|MB) written when it failed\))"))
+            .match(r.err);
+    QVERIFY2(written.hasMatch() && written.captured(1).toInt() > 0, qPrintable(r.err));
     QVERIFY(r.out.isEmpty());
     QCOMPARE(QDir(dir_.path()).entryList({"lexometer-corpus-*"}, QDir::Dirs), QStringList());
     // Within the default budget nothing is written, and the same limit is

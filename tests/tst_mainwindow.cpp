@@ -9,6 +9,7 @@
 #include "testfiles.h"
 #include "testpdf.h"
 #include "testservice.h"
+#include "text/filename.h"
 #include "text/inistore.h"
 #include "widgetlookup.h"
 #include "widgets/desktop.h"
@@ -29,6 +30,9 @@
 
 #include <memory>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -691,6 +695,10 @@ void TestMainWindow::commandLineFilesLoad_data() {
                            << "";
     QTest::newRow("a missing file") << QStringList{"one.txt", "missing.txt", "two.txt"} << "first"
                                     << "\"%1/missing.txt\"";
+    // Its bytes as argv holds them, "\xff" kept.
+    QTest::newRow("a name that is not UTF-8")
+        << QStringList{FileName::fromBytes("caf\xff.txt")} << "bytes of a name"
+        << "";
     // A page tree that holds itself spins the engine for ever.
     QTest::newRow("a PDF that hangs the engine")
         << QStringList{"one.txt", "loop.pdf"} << "first"
@@ -706,6 +714,13 @@ void TestMainWindow::commandLineFilesLoad() {
     TestFiles::write(dir.filePath("two.txt"), "second");
     TestFiles::write(dir.filePath("page.pdf"), TestPdf::makePdf({"PDF page"}));
     TestFiles::write(dir.filePath("loop.pdf"), TestPdf::makeLoopingPdf());
+    const QByteArray rawName = QFile::encodeName(dir.path()) + "/caf\xff.txt";
+    const int fd = ::open(rawName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "bytes of a name", 15), ssize_t(15));
+    ::close(fd);
+    // Qt could not remove it with the folder.
+    const auto removeRaw = qScopeGuard([&] { ::unlink(rawName.constData()); });
     // Names as a shell passes them, relative to its folder.
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));

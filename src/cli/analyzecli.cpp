@@ -226,8 +226,9 @@ bool AnalyzeCli::parse(QCommandLineParser& parser, const QStringList& arguments)
     const QCommandLineOption contextOption(
         QStringLiteral("context"),
         QStringLiteral("Characters of context on either side of a place with --concordance "
-                       "(default: %1).")
-            .arg(Concordance::DefaultWidth),
+                       "(default: %1, at most %2).")
+            .arg(Concordance::DefaultWidth)
+            .arg(MaxContext),
         QStringLiteral("N"));
     parser.addOptions({wordCharsOption, presetOption, outOption, separatorOption, localeOption,
                        quietOption, pdfEngineOption, pdfTimeLimitOption, concordanceOption,
@@ -315,9 +316,12 @@ bool AnalyzeCli::parse(QCommandLineParser& parser, const QStringList& arguments)
         bool ok = !value.isEmpty() && std::all_of(value.begin(), value.end(),
                                                   [](QChar c) { return c >= u'0' && c <= u'9'; });
         const int width = ok ? value.toInt(&ok) : 0;
-        if (!ok || width < 1) {
+        // Beyond this a context is no longer a context: each hit would be
+        // built from much of its file.
+        if (!ok || width < 1 || width > MaxContext) {
             console_.usageError(QStringLiteral("--context needs a whole number of characters "
-                                               "above 0, not %1.")
+                                               "from 1 to %1, not %2.")
+                                    .arg(MaxContext)
                                     .arg(quoted(value)));
             return false;
         }

@@ -24,8 +24,11 @@ class TextLines;
 class AnalyzeCli {
 public:
     enum ExitCode { Success = 0, FileFailed = 1, BadUsage = 2 };
+    // The widest --context, in characters on either side.
+    static constexpr int MaxContext = 1000;
 
-    // Arguments as QCoreApplication::arguments() gives them, the program first.
+    // The program's arguments, the program first; file names as
+    // FileName::fromBytes() keeps them.
     int run(const QStringList& arguments);
 
 private:

@@ -12,8 +12,14 @@ public:
 
     CliConsole();
 
+    // Puts /dev/null where standard input, output or error is closed, so
+    // that no file opened later takes its number; a closed standard output
+    // is then reported at the first write to it.
+    static void guardStandardStreams();
+
     // Skipped once a write has failed.
     void writeOutput(const QString& text);
+    void writeBytes(const QByteArray& bytes);
     bool outputOk() const { return outputError_ == 0; }
     // Reports a failed write on standard output; true when there was one.
     bool outputFailed();

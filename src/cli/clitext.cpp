@@ -3,6 +3,7 @@
 #include "analysis/corpus/corpusstream.h"
 #include "analysis/engine/analysiserror.h"
 #include "analysis/report/analysistext.h"
+#include "text/filename.h"
 
 #include <algorithm>
 
@@ -39,27 +40,41 @@ QString escape(QChar c) {
     }
 }
 
+// The text with each character that needs it escaped; a byte of a file name
+// that is not UTF-8 shows as \xNN.
+QString escaped(QStringView text, bool (*needs)(QChar)) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (const int raw = FileName::rawByteAt(text, i); raw >= 0)
+            out += QStringLiteral("\\x%1").arg(uint(raw), 2, 16, QLatin1Char('0'));
+        else
+            out += needs(text[i]) ? escape(text[i]) : QString(text[i]);
+    }
+    return out;
+}
+
+bool needsEscapeAt(QStringView text, qsizetype i) {
+    return FileName::rawByteAt(text, i) >= 0 || needsEscape(text[i]);
+}
+
 } // namespace
 
 namespace CliText {
 
 QString quoted(const QString& name) {
-    QString out(u'"');
-    for (QChar c : name)
-        out += needsEscape(c) ? escape(c) : QString(c);
-    return out + u'"';
+    return u'"' + escaped(name, needsEscape) + u'"';
 }
 
 QString shownName(const QString& name) {
-    return std::any_of(name.begin(), name.end(), needsEscape) ? quoted(name) : name;
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (needsEscapeAt(name, i)) return quoted(name);
+    return name;
 }
 
 QString escapedMessage(QString message, const QString& path) {
     message.replace(u'"' + path + u'"', quoted(path));
-    QString out;
-    for (QChar c : message)
-        out += isControl(c) ? escape(c) : QString(c);
-    return out;
+    return escaped(message, isControl);
 }
 
 QString exceptionText(const std::exception& error) {

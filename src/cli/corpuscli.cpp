@@ -14,6 +14,7 @@
 #include "cli/tableset.h"
 #include "import/documentreader.h"
 #include "text/fileerror.h"
+#include "text/filename.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -35,7 +36,9 @@ namespace {
 
 const QString CorpusName = QStringLiteral("corpus");
 const QString FilesFromName = QStringLiteral("files-from");
+const QString FilesFrom0Name = QStringLiteral("files-from0");
 const QString ListFilesName = QStringLiteral("list-files");
+const QString ListFiles0Name = QStringLiteral("list-files0");
 const QString PartialName = QStringLiteral("partial");
 const QString MergeName = QStringLiteral("merge");
 const QString MemoryName = QStringLiteral("memory");
@@ -62,8 +65,17 @@ const QList<QCommandLineOption>& CorpusCli::options() {
                            QStringLiteral("With --corpus, also take the files named in LIST, "
                                           "one a line (- for standard input)."),
                            QStringLiteral("LIST")),
+        QCommandLineOption(FilesFrom0Name,
+                           QStringLiteral("With --corpus, also take the files named in LIST, "
+                                          "each ended by a NUL byte, as find -print0 writes "
+                                          "them (- for standard input)."),
+                           QStringLiteral("LIST")),
         QCommandLineOption(ListFilesName,
-                           QStringLiteral("With --corpus, print its files, one a line, and "
+                           QStringLiteral("With --corpus, print its files, one a line, for "
+                                          "people to read, and exit.")),
+        QCommandLineOption(ListFiles0Name,
+                           QStringLiteral("With --corpus, print its files, each ended by a "
+                                          "NUL byte, for xargs -0 and other programs, and "
                                           "exit.")),
         QCommandLineOption(PartialName,
                            QStringLiteral("With --corpus or --merge, write the counts as a "
@@ -110,7 +122,8 @@ bool CorpusCli::checkOptions(const QCommandLineParser& parser) {
         console_.usageError(QStringLiteral("--corpus and --merge exclude each other."));
         return false;
     }
-    for (const QString& name : {FilesFromName, ListFilesName, MemoryName}) {
+    for (const QString& name :
+         {FilesFromName, FilesFrom0Name, ListFilesName, ListFiles0Name, MemoryName}) {
         if (parser.isSet(name) && !corpus) {
             console_.usageError(QStringLiteral("--%1 goes with --corpus.").arg(name));
             return false;
@@ -143,7 +156,12 @@ bool CorpusCli::checkOptions(const QCommandLineParser& parser) {
         console_.usageError(QStringLiteral("No partial result given."));
         return false;
     }
-    if (corpus && parser.positionalArguments().isEmpty() && !parser.isSet(FilesFromName)) {
+    if (parser.isSet(ListFilesName) && parser.isSet(ListFiles0Name)) {
+        console_.usageError(QStringLiteral("--list-files and --list-files0 exclude each other."));
+        return false;
+    }
+    if (corpus && parser.positionalArguments().isEmpty() && !parser.isSet(FilesFromName) &&
+        !parser.isSet(FilesFrom0Name)) {
         console_.usageError(QStringLiteral("No file given."));
         return false;
     }
@@ -153,18 +171,22 @@ bool CorpusCli::checkOptions(const QCommandLineParser& parser) {
 bool CorpusCli::fileList(const QCommandLineParser& parser, QStringList* files) {
     QStringList paths = parser.positionalArguments();
     bool complete = true;
-    for (const QString& list : parser.values(FilesFromName)) {
-        QString reason;
-        const bool read = list == u"-" ? CorpusFiles::readList(stdin, &paths, &reason)
-                                       : CorpusFiles::readList(list, &paths, &reason);
-        if (!read) {
-            console_.printError(CliText::escapedMessage(
-                FileErrorText::text(FileError::system(
-                    FileError::Action::Read, list == u"-" ? QStringLiteral("-") : list, reason)),
-                list));
-            complete = false;
+    auto readLists = [&](const QString& option, CorpusFiles::ListSeparator separator) {
+        for (const QString& list : parser.values(option)) {
+            QString reason;
+            const bool read =
+                list == u"-" ? CorpusFiles::readList(stdin, separator, &paths, &reason)
+                             : CorpusFiles::readList(list, separator, &paths, &reason);
+            if (!read) {
+                console_.printError(CliText::escapedMessage(
+                    FileErrorText::text(FileError::system(FileError::Action::Read, list, reason)),
+                    list));
+                complete = false;
+            }
         }
-    }
+    };
+    readLists(FilesFromName, CorpusFiles::ListSeparator::Line);
+    readLists(FilesFrom0Name, CorpusFiles::ListSeparator::Nul);
     QStringList errors;
     *files = CorpusFiles::expand(paths, &errors);
     for (const QString& error : std::as_const(errors)) {
@@ -177,11 +199,13 @@ bool CorpusCli::fileList(const QCommandLineParser& parser, QStringList* files) {
 int CorpusCli::countCorpus(const QCommandLineParser& parser) {
     QStringList files;
     bool allDone = fileList(parser, &files);
-    if (parser.isSet(ListFilesName)) {
-        QString list;
+    if (parser.isSet(ListFilesName) || parser.isSet(ListFiles0Name)) {
+        // The names' own bytes: a script gives them back to open().
+        const char end = parser.isSet(ListFiles0Name) ? '\0' : '\n';
+        QByteArray list;
         for (const QString& file : std::as_const(files))
-            list += file + u'\n';
-        console_.writeOutput(list);
+            list += FileName::toBytes(file) + end;
+        console_.writeBytes(list);
         return allDone ? 0 : 1;
     }
 
@@ -205,7 +229,7 @@ int CorpusCli::countCorpus(const QCommandLineParser& parser) {
         lines.setTrailingBreak(true);
         FileError error;
         DocumentReader::Document document;
-        const std::string pathBytes = QFile::encodeName(path).toStdString();
+        const std::string pathBytes = FileName::toBytes(path).toStdString();
         if (!DocumentReader::read(path, convert, document, &error)) {
             const QString message = CliText::escapedMessage(FileErrorText::text(error), path);
             console_.printError(DocumentReader::isPdf(path)

@@ -1,5 +1,6 @@
 #include "import/pdftextextractor.h"
 
+#include "text/filename.h"
 #include "text/linesplitter.h"
 #include "text/programfolder.h"
 #include "text/textfile.h"
@@ -14,9 +15,26 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
+#include <memory>
+
+#include <unistd.h>
+
 namespace {
 
 const QString ToolName = QStringLiteral("pdftotext");
+
+// Qt PDF and poppler take a file name as text: a name whose bytes are not
+// UTF-8 is reached through a link with a plain name, in a folder of the
+// run's own.
+QString plainNameFor(const QString& path, std::unique_ptr<QTemporaryDir>& folder) {
+    if (!FileName::hasRawBytes(path)) return path;
+    folder = std::make_unique<QTemporaryDir>();
+    if (!folder->isValid()) return path;
+    const QString link = folder->filePath(QStringLiteral("document.pdf"));
+    if (::symlink(FileName::toBytes(path).constData(), QFile::encodeName(link).constData()) != 0)
+        return path;
+    return link;
+}
 
 QString quotedForRecord(const QString& path) {
     return u'"' + path + u'"';
@@ -74,7 +92,8 @@ bool PdfTextExtractor::extract(const QString& pdfPath, Engine engine, QString& t
 
 bool PdfTextExtractor::extractInProcess(const QString& pdfPath, QString& text, QString* error) {
     if (!loadModule(error)) return false;
-    const QString path = QFileInfo(pdfPath).absoluteFilePath();
+    std::unique_ptr<QTemporaryDir> linkFolder;
+    const QString path = plainNameFor(QFileInfo(pdfPath).absoluteFilePath(), linkFolder);
     QStringList pages;
     int openError = PdfModule::NoError;
     switch (converter_.convert(converterPath(), library_.fileName(), path, stepTimeLimit_, pages,
@@ -102,7 +121,8 @@ bool PdfTextExtractor::extractWithTool(const QString& pdfPath, QString& text, QS
     QTemporaryDir outputFolder;
     const QString outputPath =
         outputFolder.isValid() ? outputFolder.filePath(QStringLiteral("temp.txt")) : QString();
-    const QString absolutePdf = QFileInfo(pdfPath).absoluteFilePath();
+    std::unique_ptr<QTemporaryDir> linkFolder;
+    const QString absolutePdf = plainNameFor(QFileInfo(pdfPath).absoluteFilePath(), linkFolder);
     if (outputPath.isEmpty() || !runTool(absolutePdf, outputPath))
         return extractInProcess(pdfPath, text, error);
 

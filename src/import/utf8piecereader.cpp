@@ -1,6 +1,7 @@
 #include "import/utf8piecereader.h"
 
 #include "text/byteordermark.h"
+#include "text/filename.h"
 #include "text/wtf8.h"
 
 #include <QFile>
@@ -80,9 +81,9 @@ namespace Utf8PieceReader {
 
 Result read(const QString& path, const Take& take, FileError* error, std::size_t pieceSize) {
     Result result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        if (error) *error = FileError::system(FileError::Action::Open, path, file.errorString());
+    QFile file;
+    if (QString reason; !FileName::openForReading(file, path, &reason)) {
+        if (error) *error = FileError::system(FileError::Action::Open, path, reason);
         return result;
     }
 

@@ -5,6 +5,7 @@
 #include "shell/instancelock.h"
 #include "shell/programarguments.h"
 #include "shell/ui/mainwindow.h"
+#include "text/filename.h"
 #include "widgets/programstyle.h"
 
 #include <QApplication>
@@ -60,8 +61,12 @@ int main(int argc, char* argv[]) {
     // Before any thread can make a request.
     ServiceRequest::initialize();
     QApplication app(argc, argv);
-    // Qt has taken its own options out by now.
-    const ProgramArguments::Parsed arguments = ProgramArguments::parse(QApplication::arguments());
+    // Qt has taken its own options out of argv by now. File names are
+    // bytes; Qt's arguments() would lose those that are not UTF-8.
+    QStringList given;
+    for (int i = 0; i < argc; ++i)
+        given.append(FileName::fromBytes(argv[i]));
+    const ProgramArguments::Parsed arguments = ProgramArguments::parse(given);
     if (arguments.request == ProgramArguments::Request::BadOption) {
         std::fprintf(stderr, "lexometer: unknown option %s\nTry 'lexometer --help'.\n",
                      qPrintable(arguments.badOption));

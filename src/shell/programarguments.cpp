@@ -1,7 +1,6 @@
 #include "shell/programarguments.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace ProgramArguments {
 
@@ -14,7 +13,11 @@ Parsed parse(const QStringList& arguments) {
         if (optionsEnded || argument.size() < 2 || !argument.startsWith(u'-')) {
             // Named once, for every reader: a tool that runs in a folder of
             // its own gets the same file.
-            parsed.files << QDir::cleanPath(QFileInfo(argument).absoluteFilePath());
+            // Made absolute as text: QFileInfo would pass the name through
+            // Qt's encoding and lose bytes that are not UTF-8.
+            parsed.files << QDir::cleanPath(QDir::isRelativePath(argument)
+                                                ? QDir::currentPath() + u'/' + argument
+                                                : argument);
         } else if (argument == u"--") {
             optionsEnded = true;
         } else if (argument == u"--help" || argument == u"-h") {

@@ -2,6 +2,7 @@
 
 #include "text/ansicodepage.h"
 #include "text/byteordermark.h"
+#include "text/filename.h"
 #include "text/hugepages.h"
 #include "text/sidethread.h"
 #include "text/wtf8.h"
@@ -41,9 +42,9 @@ void setError(FileError* error, FileError::Action action, const QString& path,
 // The whole file in one buffer, sized from the file's length up front; files
 // whose length is not known (pipes, /proc) are read on to their end.
 bool readAll(const QString& path, std::string& bytes, FileError* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        setError(error, FileError::Action::Open, path, file.errorString());
+    QFile file;
+    if (QString reason; !FileName::openForReading(file, path, &reason)) {
+        setError(error, FileError::Action::Open, path, reason);
         return false;
     }
     const qint64 expected = file.size();

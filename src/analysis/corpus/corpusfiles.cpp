@@ -1,6 +1,6 @@
 #include "analysis/corpus/corpusfiles.h"
 
-#include <QFile>
+#include "text/filename.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <climits>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -35,7 +36,7 @@ void walk(const std::string& folder, std::vector<std::string>& found, QStringLis
     if (!dir) {
         if (errors)
             errors->append(QStringLiteral("Cannot read folder \"%1\". %2")
-                               .arg(QFile::decodeName(QByteArray::fromStdString(folder)),
+                               .arg(FileName::fromBytes(folder),
                                     systemReason(errno)));
         return;
     }
@@ -79,13 +80,13 @@ void walk(const std::string& folder, std::vector<std::string>& found, QStringLis
 namespace CorpusFiles {
 
 bool isCorpusFile(const QString& name) {
-    return hasCorpusExtension(QFile::encodeName(name).toStdString());
+    return hasCorpusExtension(FileName::toBytes(name).toStdString());
 }
 
 QStringList expand(const QStringList& paths, QStringList* errors) {
     QStringList files;
     for (const QString& path : paths) {
-        const QByteArray bytes = QFile::encodeName(path);
+        const QByteArray bytes = FileName::toBytes(path);
         struct stat info {};
         // A folder named directly is listed even when the name is a link.
         if (::stat(bytes.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
@@ -96,44 +97,66 @@ QStringList expand(const QStringList& paths, QStringList* errors) {
         walk(bytes.toStdString(), found, errors);
         std::sort(found.begin(), found.end());
         for (const std::string& file : found)
-            files.append(QFile::decodeName(QByteArray::fromStdString(file)));
+            files.append(FileName::fromBytes(file));
     }
     return files;
 }
 
-bool readList(std::FILE* stream, QStringList* paths, QString* error) {
-    std::string all;
+bool readList(std::FILE* stream, ListSeparator separator, QStringList* paths, QString* error) {
+    const char end = separator == ListSeparator::Nul ? '\0' : '\n';
+    std::string name;
+    std::uint64_t number = 1;
+    // A list refused gives no name: what it names is in doubt.
+    QStringList found;
+    auto take = [&] {
+        if (separator == ListSeparator::Line && !name.empty() && name.back() == '\r')
+            name.pop_back();
+        if (!name.empty()) found.append(FileName::fromBytes(name));
+        name.clear();
+        ++number;
+    };
+    auto refuse = [&](const QString& reason) {
+        if (error) *error = reason;
+        return false;
+    };
     char buffer[1 << 16];
     for (;;) {
         const std::size_t got = std::fread(buffer, 1, sizeof buffer, stream);
-        all.append(buffer, got);
+        for (std::size_t i = 0; i < got; ++i) {
+            const char c = buffer[i];
+            if (c == end) {
+                take();
+                continue;
+            }
+            if (c == '\0')
+                return refuse(QStringLiteral("Line %1 holds a NUL byte; --files-from0 reads "
+                                             "names that NUL bytes end.")
+                                  .arg(number));
+            name += c;
+            // No path is that long; the line's "\r" may come on top.
+            if (name.size() > PATH_MAX)
+                return refuse(QStringLiteral("%1 %2 is longer than the longest path, %3 bytes.")
+                                  .arg(separator == ListSeparator::Nul ? QStringLiteral("Name")
+                                                                       : QStringLiteral("Line"))
+                                  .arg(number)
+                                  .arg(PATH_MAX));
+        }
         if (got < sizeof buffer) break;
     }
-    if (std::ferror(stream)) {
-        if (error) *error = systemReason(errno ? errno : EIO);
-        return false;
-    }
-    std::size_t start = 0;
-    while (start < all.size()) {
-        std::size_t end = all.find('\n', start);
-        if (end == std::string::npos) end = all.size();
-        std::size_t stop = end;
-        if (stop > start && all[stop - 1] == '\r') --stop;
-        if (stop > start)
-            paths->append(
-                QFile::decodeName(QByteArray(all.data() + start, qsizetype(stop - start))));
-        start = end + 1;
-    }
+    if (std::ferror(stream)) return refuse(systemReason(errno ? errno : EIO));
+    take();
+    paths->append(found);
     return true;
 }
 
-bool readList(const QString& path, QStringList* paths, QString* error) {
-    std::FILE* stream = std::fopen(QFile::encodeName(path).constData(), "rb");
+bool readList(const QString& path, ListSeparator separator, QStringList* paths,
+              QString* error) {
+    std::FILE* stream = std::fopen(FileName::toBytes(path).constData(), "rb");
     if (!stream) {
         if (error) *error = systemReason(errno);
         return false;
     }
-    const bool read = readList(stream, paths, error);
+    const bool read = readList(stream, separator, paths, error);
     std::fclose(stream);
     return read;
 }

@@ -22,9 +22,18 @@ QStringList expand(const QStringList& paths, QStringList* errors);
 // Whether a file found in a folder belongs to the corpus.
 bool isCorpusFile(const QString& name);
 
-// The paths of a list file, one a line ("\n", or "\r\n" as Windows writes
-// it); empty lines are skipped. False with the reason when it cannot be read.
-bool readList(std::FILE* stream, QStringList* paths, QString* error);
-bool readList(const QString& path, QStringList* paths, QString* error);
+// How the names of a list file are separated.
+enum class ListSeparator {
+    Line, // one a line ("\n", or "\r\n" as Windows writes it)
+    Nul,  // each ended by a NUL byte, as `find -print0` writes them
+};
+
+// The paths of a list file; empty names are skipped. A name is kept as its
+// bytes (see FileName). A line that holds a NUL byte, or a name longer than
+// PATH_MAX, stops the read: it would name another file than meant, and an
+// endless line (/dev/zero) would take all memory. False with the reason.
+bool readList(std::FILE* stream, ListSeparator separator, QStringList* paths, QString* error);
+bool readList(const QString& path, ListSeparator separator, QStringList* paths,
+              QString* error);
 
 } // namespace CorpusFiles

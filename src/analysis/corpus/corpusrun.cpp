@@ -5,15 +5,20 @@
 #include "analysis/corpus/partialreader.h"
 #include "analysis/corpus/partialwriter.h"
 
+#include "text/filename.h"
+#include "text/leftovers.h"
+
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <string>
 
+#include <dirent.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -64,7 +69,11 @@ void CorpusRun::setMemoryLimit(std::uint64_t bytes) {
                                                                  CorpusCounts::BatchBytesMost)));
 }
 
-CorpusRun::~CorpusRun() = default;
+CorpusRun::~CorpusRun() {
+    if (folder_.isEmpty()) return;
+    Leftovers::removeTree(FileName::toBytes(folder_));
+    Leftovers::forget(registration_);
+}
 
 std::uint64_t CorpusRun::defaultMemoryLimit() {
     const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGE_SIZE);
@@ -110,40 +119,59 @@ void CorpusRun::addText(const TextLines& lines, const std::string& path) {
     if (counts_->memoryBytes() > memoryLimit_ / 2) writeRun();
 }
 
-void CorpusRun::runFailed(const CorpusError& e) {
+void CorpusRun::runFailed(const CorpusError& e, std::uint64_t lost) {
+    // What the folder held when the write failed: the runs kept and the
+    // one that was being written.
+    std::uint64_t held = lost;
+    for (const QString& run : std::as_const(runs_))
+        held += std::uint64_t(QFileInfo(run).size());
+    const QString written = held < (1 << 20) ? QStringLiteral("%1 KB").arg((held + 1023) >> 10)
+                                             : QStringLiteral("%1 MB").arg(held >> 20);
     throw CorpusError(
         QStringLiteral("%1 The counts of a corpus beyond its memory limit are written to the "
                        "temporary folder \"%2\", which needs about as much free disk as they "
-                       "take (%3 MB so far); TMPDIR names another folder.")
-            .arg(e.message(), folder_->path())
-            .arg(bytesInRuns_ >> 20),
+                       "take (%3 written when it failed); TMPDIR names another folder.")
+            .arg(e.message(), folder_, written),
         e.diskFull());
 }
 
 QString CorpusRun::runPath() {
-    if (!folder_) {
-        folder_ = std::make_unique<QTemporaryDir>(
-            QDir(temporaryFolder_).filePath(QStringLiteral("lexometer-corpus-XXXXXX")));
-        if (!folder_->isValid()) {
-            const QString reason = folder_->errorString();
-            folder_.reset();
-            throw CorpusError(QStringLiteral("Cannot create a temporary folder in \"%1\". %2")
-                                  .arg(temporaryFolder_, reason));
+    if (folder_.isEmpty()) {
+        const QByteArray parent = FileName::toBytes(temporaryFolder_);
+        const QByteArray prefix = "lexometer-corpus-";
+        // What runs killed before this one left.
+        if (DIR* listing = ::opendir(parent.constData())) {
+            while (const dirent* entry = ::readdir(listing)) {
+                const QByteArray name(entry->d_name);
+                const pid_t owner = Leftovers::ownerOf(name, prefix);
+                if (owner && Leftovers::processIsGone(owner))
+                    Leftovers::removeTree(parent + '/' + name);
+            }
+            ::closedir(listing);
         }
+        QByteArray folder =
+            parent + '/' + prefix + QByteArray::number(::getpid()) + QByteArrayLiteral("-XXXXXX");
+        registration_ = Leftovers::makeFolder(folder);
+        if (!registration_)
+            throw CorpusError(QStringLiteral("Cannot create a temporary folder in \"%1\". %2")
+                                  .arg(temporaryFolder_, qt_error_string(errno)));
+        folder_ = FileName::fromBytes(folder);
     }
-    return folder_->filePath(QStringLiteral("run-%1.part").arg(++runsWritten_));
+    return folder_ + QStringLiteral("/run-%1.part").arg(++runsWritten_);
 }
 
 void CorpusRun::writeRun() {
     const QString path = runPath();
     const std::uint64_t files = counts_->files();
+    std::optional<PartialWriter> writer;
     try {
         const std::unique_ptr<CorpusSource> counts = counts_->takeSorted();
-        PartialWriter writer(path, PartialWriter::Kind::Run);
-        CorpusMerge::merge({counts.get()}, writer);
-        bytesInRuns_ += writer.size();
+        writer.emplace(path, PartialWriter::Kind::Run);
+        CorpusMerge::merge({counts.get()}, *writer);
     } catch (const CorpusError& e) {
-        runFailed(e);
+        const std::uint64_t lost = writer ? writer->size() : 0;
+        writer.reset();
+        runFailed(e, lost);
     }
     runs_.append(path);
     filesInRuns_ += files;
@@ -163,12 +191,14 @@ void CorpusRun::mergeRuns(const QStringList& runs, const QString& path) {
         readers.push_back(std::make_unique<PartialReader>(run));
         sources.push_back(readers.back().get());
     }
+    std::optional<PartialWriter> writer;
     try {
-        PartialWriter writer(path, PartialWriter::Kind::Run);
-        CorpusMerge::merge(sources, writer);
-        bytesInRuns_ += writer.size();
+        writer.emplace(path, PartialWriter::Kind::Run);
+        CorpusMerge::merge(sources, *writer);
     } catch (const CorpusError& e) {
-        runFailed(e);
+        const std::uint64_t lost = writer ? writer->size() : 0;
+        writer.reset();
+        runFailed(e, lost);
     }
 }
 

@@ -10,7 +10,6 @@
 #include <string>
 
 class CorpusCounts;
-class QTemporaryDir;
 class TextLines;
 
 // Counts a corpus file by file within a memory limit: when the counts
@@ -54,15 +53,16 @@ private:
     // Merges the partials into one, in their order, where one would be
     // written; throws as writeRun() does.
     void mergeRuns(const QStringList& runs, const QString& path);
-    [[noreturn]] void runFailed(const CorpusError& error);
+    // `lost`: the bytes of the run whose write failed.
+    [[noreturn]] void runFailed(const CorpusError& error, std::uint64_t lost);
 
     CorpusSettings settings_;
     std::unique_ptr<CorpusCounts> counts_;
     std::uint64_t memoryLimit_;
     QString temporaryFolder_;
-    std::unique_ptr<QTemporaryDir> folder_;
+    QString folder_; // of the runs, once one is written
+    int registration_ = 0;
     QStringList runs_;
     int runsWritten_ = 0;
     std::uint64_t filesInRuns_ = 0;
-    std::uint64_t bytesInRuns_ = 0;
 };

@@ -2,15 +2,23 @@
 
 #include "analysis/corpus/partialformat.h"
 #include "text/fileerror.h"
+#include "text/filename.h"
+#include "text/leftovers.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <zstd.h>
 #include <zstd_errors.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <new>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,14 +35,57 @@ std::size_t sharedStart(std::string_view a, std::string_view b) {
 } // namespace
 
 PartialWriter::PartialWriter(const QString& path, Kind kind) : path_(path), kind_(kind) {
-    if (kind == Kind::Result)
-        file_ = std::make_unique<QSaveFile>(path);
-    else
-        file_ = std::make_unique<QFile>(path);
-    if (!file_->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        const FileError error =
-            FileError::system(FileError::Action::Create, path_, file_->errorString());
-        throw CorpusError(FileErrorText::text(error), file_->error() == QFileDevice::ResourceError);
+    auto refuse = [&](const QString& reason, bool resource) {
+        const FileError error = FileError::system(FileError::Action::Create, path_, reason);
+        throw CorpusError(FileErrorText::text(error), resource);
+    };
+    // A result goes into a part file beside its target, which replaces it
+    // once complete. A device or a pipe is written as it is (as
+    // "> /dev/null" does): a file renamed over it would take its place.
+    const QByteArray target = FileName::toBytes(path);
+    struct stat info {};
+    const bool exists = ::stat(target.constData(), &info) == 0;
+    direct_ = exists && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+    int fd = -1;
+    if (kind == Kind::Result && !direct_) {
+        if (exists && S_ISDIR(info.st_mode)) refuse(qt_error_string(EISDIR), false);
+        // Through a link, the file it names is replaced, not the link.
+        QByteArray real = target;
+        if (char* resolved = exists ? ::realpath(target.constData(), nullptr) : nullptr) {
+            real = resolved;
+            std::free(resolved);
+        }
+        target_ = real;
+        const qsizetype slash = real.lastIndexOf('/');
+        const QByteArray folder = slash < 0 ? QByteArray(".") : real.left(qMax<qsizetype>(slash, 1));
+        const QByteArray name = real.mid(slash + 1);
+        removeStaleParts(folder, name);
+        QByteArray part = (slash < 0 ? QByteArray() : real.left(slash + 1)) + '.' + name +
+                          ".part-" + QByteArray::number(::getpid()) + "-XXXXXX";
+        registration_ = Leftovers::makeFile(part, &fd);
+        if (!registration_) refuse(qt_error_string(errno), errno == ENOSPC || errno == EDQUOT);
+        part_ = part;
+        // The permissions of the file it replaces, else the usual ones.
+        mode_t mode = 0666;
+        if (exists) {
+            mode = info.st_mode & 07777;
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode &= ~mask;
+        }
+        ::fchmod(fd, mode);
+    } else {
+        fd = ::open(target.constData(),
+                    O_WRONLY | O_CREAT | O_CLOEXEC | (direct_ ? 0 : O_TRUNC), 0666);
+        if (fd < 0) refuse(qt_error_string(errno), errno == ENOSPC || errno == EDQUOT);
+        created_ = !direct_;
+    }
+    file_ = std::make_unique<QFile>();
+    if (!file_->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                     QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        refuse(file_->errorString(), false);
     }
     buffer_.reserve(ChunkSize + ChunkSize / 4);
     // The sections travel compressed, with zstd's checksum of their bytes,
@@ -53,12 +104,27 @@ void PartialWriter::FreeContext::operator()(ZSTD_CCtx_s* context) const {
 
 PartialWriter::~PartialWriter() {
     // Unfinished: nothing of it is left.
-    if (auto* saveFile = qobject_cast<QSaveFile*>(file_.get())) {
-        saveFile->cancelWriting();
-    } else if (file_->isOpen()) {
+    if (file_ && file_->isOpen()) {
         file_->close();
-        QFile::remove(path_);
+        if (!part_.isEmpty())
+            ::unlink(part_.constData());
+        else if (created_)
+            ::unlink(FileName::toBytes(path_).constData());
     }
+    if (registration_) Leftovers::forget(registration_);
+}
+
+void PartialWriter::removeStaleParts(const QByteArray& folder, const QByteArray& name) {
+    DIR* listing = ::opendir(folder.constData());
+    if (!listing) return;
+    const QByteArray prefix = '.' + name + ".part-";
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray leftover(entry->d_name);
+        const pid_t owner = Leftovers::ownerOf(leftover, prefix);
+        if (owner && Leftovers::processIsGone(owner))
+            ::unlink((folder + '/' + leftover).constData());
+    }
+    ::closedir(listing);
 }
 
 void PartialWriter::fail() {
@@ -166,10 +232,28 @@ void PartialWriter::endSection(CorpusSection) {
 void PartialWriter::finish() {
     buffer_.append(PartialFormat::EndMark, sizeof PartialFormat::EndMark);
     flush(true);
-    if (auto* saveFile = qobject_cast<QSaveFile*>(file_.get())) {
-        if (!saveFile->commit()) fail();
-    } else {
-        file_->close();
-        if (file_->error() != QFileDevice::NoError) fail();
+    // Written through to the disk before it replaces the earlier file, so
+    // that a crash of the machine cannot leave an empty one in its place.
+    if (!part_.isEmpty() && ::fsync(file_->handle()) != 0 && errno != EINVAL) {
+        const FileError error =
+            FileError::system(FileError::Action::Write, path_, qt_error_string(errno));
+        throw CorpusError(FileErrorText::text(error), errno == ENOSPC || errno == EDQUOT);
     }
+    file_->close();
+    if (file_->error() != QFileDevice::NoError) fail();
+    if (!part_.isEmpty()) {
+        // From here a kill leaves the part file to the next run.
+        Leftovers::forget(registration_);
+        registration_ = 0;
+        if (::rename(part_.constData(), target_.constData()) != 0) {
+            const int error = errno;
+            ::unlink(part_.constData());
+            part_.clear();
+            const FileError fileError =
+                FileError::system(FileError::Action::Write, path_, qt_error_string(error));
+            throw CorpusError(FileErrorText::text(fileError), false);
+        }
+        part_.clear();
+    }
+    created_ = false;
 }

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-class QFileDevice;
+class QFile;
 struct ZSTD_CCtx_s;
 
 // Writes a corpus stream as a partial result (docs/partial-format.md). A
@@ -43,6 +43,8 @@ private:
     // phrase before.
     void addPhraseWords(std::string_view phrase);
     [[noreturn]] void fail();
+    // Part files beside `name` of processes that are gone.
+    static void removeStaleParts(const QByteArray& folder, const QByteArray& name);
     struct FreeContext {
         void operator()(ZSTD_CCtx_s* context) const;
     };
@@ -51,7 +53,12 @@ private:
 
     QString path_;
     Kind kind_;
-    std::unique_ptr<QFileDevice> file_;
+    bool direct_ = false;  // a device or a pipe, written in place
+    bool created_ = false; // a run's file, removed when unfinished
+    QByteArray target_;    // the file a result replaces, links resolved
+    QByteArray part_;      // the result's part file until it replaces it
+    int registration_ = 0; // of the part file, for removal on a signal
+    std::unique_ptr<QFile> file_;
     std::string buffer_;
     std::uint64_t written_ = 0;
     int phraseLength_ = 0; // words in the section's phrases; 0 outside them

@@ -21,6 +21,17 @@
 
 namespace {
 
+// Where a table goes: a temporary file beside it, which replaces it only
+// once every byte is written, so that a failure leaves no partial table and
+// keeps an earlier file as it was. A device or a pipe is written as it is:
+// replacing it would put a plain file in its place.
+std::unique_ptr<QFileDevice> deviceFor(const QString& path) {
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile() && !target.isDir())
+        return std::make_unique<QFile>(path);
+    return std::make_unique<QSaveFile>(path);
+}
+
 constexpr char Bom[] = "\xEF\xBB\xBF";
 constexpr QChar Quote = u'"';
 // Large tables are written in pieces of about this size.
@@ -245,16 +256,7 @@ QByteArray CsvWriter::toCsv(const TextTable& table, QChar separator) {
 
 bool CsvWriter::write(const TextTable& table, const QString& path, QChar separator,
                       FileError* error) {
-    // A file goes into a temporary file beside it, which replaces it only
-    // once every byte is written: a failure leaves no partial table and
-    // keeps an earlier file as it was. A device or a pipe is written as it
-    // is: replacing it would put a plain file in its place.
-    const QFileInfo target(path);
-    std::unique_ptr<QFileDevice> file;
-    if (target.exists() && !target.isFile() && !target.isDir())
-        file = std::make_unique<QFile>(path);
-    else
-        file = std::make_unique<QSaveFile>(path);
+    std::unique_ptr<QFileDevice> file = deviceFor(path);
     auto* saveFile = qobject_cast<QSaveFile*>(file.get());
 
     // The chunks are large already; no second buffer behind them.
@@ -327,28 +329,34 @@ bool CsvWriter::write(const PhraseTable& table, const QString& path, QChar separ
 
 struct CsvWriter::Stream::Private {
     QString path;
-    QSaveFile file;
+    std::unique_ptr<QFileDevice> file;
     RecordEncoder encoder;
     QByteArray buffer;
     bool failed = false;
 
     Private(const QString& target, QChar separator)
-        : path(target), file(target), encoder(separator) {}
+        : path(target), file(deviceFor(target)), encoder(separator) {}
 
+    QSaveFile* saveFile() const { return qobject_cast<QSaveFile*>(file.get()); }
     bool fail(FileError::Action action, FileError* error) {
-        if (error) *error = FileError::system(action, path, file.errorString());
-        if (!failed) file.cancelWriting();
+        if (error) *error = FileError::system(action, path, file->errorString());
+        if (!failed && saveFile()) saveFile()->cancelWriting();
         failed = true;
         return false;
     }
     bool flush() {
         for (qsizetype done = 0; done < buffer.size();) {
-            const qint64 written = file.write(buffer.constData() + done, buffer.size() - done);
+            const qint64 written = file->write(buffer.constData() + done, buffer.size() - done);
             if (written <= 0) return false;
             done += qsizetype(written);
         }
         buffer.resize(0);
         return true;
+    }
+    bool finish() {
+        if (saveFile()) return saveFile()->commit();
+        file->close();
+        return file->error() == QFileDevice::NoError;
     }
 };
 
@@ -358,7 +366,7 @@ CsvWriter::Stream::Stream(const QString& path, QChar separator)
 CsvWriter::Stream::~Stream() = default;
 
 bool CsvWriter::Stream::open(FileError* error) {
-    if (!d->file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!d->file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return d->fail(FileError::Action::Create, error);
     d->buffer.reserve(ChunkSize + ChunkSize / 4);
     d->buffer.append(Bom);
@@ -375,7 +383,7 @@ bool CsvWriter::Stream::append(const TextTable& table, int row, FileError* error
 
 bool CsvWriter::Stream::commit(FileError* error) {
     if (d->failed) return false;
-    if (!d->flush() || !d->file.commit()) return d->fail(FileError::Action::Write, error);
+    if (!d->flush() || !d->finish()) return d->fail(FileError::Action::Write, error);
     return true;
 }
 

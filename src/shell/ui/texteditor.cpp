@@ -2,6 +2,7 @@
 
 #include "import/textfilewriter.h"
 #include "import/utf8piecereader.h"
+#include "text/filename.h"
 #include "text/textfile.h"
 #include "text/wtf8.h"
 
@@ -14,7 +15,6 @@
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -535,7 +535,11 @@ QStringList TextEditor::localFiles(const QMimeData* data) {
     QStringList paths;
     if (!data || !data->hasUrls()) return paths;
     for (const QUrl& url : data->urls())
-        if (url.isLocalFile()) paths << url.toLocalFile();
+        // The path's own bytes: toLocalFile() would turn those that are
+        // not UTF-8 into U+FFFD.
+        if (url.isLocalFile())
+            paths << FileName::fromBytes(
+                QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
     return paths;
 }
 
@@ -570,7 +574,7 @@ bool tooLarge(const QString& path, FileError* error) {
 bool TextEditor::loadFile(const QString& path, const DocumentReader::PdfConverter& convertPdf,
                           FileError* error) {
     try {
-        const QFileInfo file(path);
+        const qint64 size = qMax<qint64>(FileName::fileSize(path), 0);
         // PDF files by the routing every reader shares; text files the
         // editor's own fast way below.
         if (DocumentReader::isPdf(path)) {
@@ -578,10 +582,10 @@ bool TextEditor::loadFile(const QString& path, const DocumentReader::PdfConverte
             if (!DocumentReader::read(path, convertPdf, document, error)) return false;
             return putText(path, std::move(document.utf8), byteOrderMark_, error);
         }
-        if (file.size() >= qint64(INT_MAX)) return tooLarge(path, error);
+        if (size >= qint64(INT_MAX)) return tooLarge(path, error);
         // UTF-8, the usual case, is read and checked on a second thread while
         // the editor takes it in; the editor's text comes back if it is not.
-        beginReplace(file.size());
+        beginReplace(size);
         const Utf8PieceReader::Result read = Utf8PieceReader::read(
             path, [this](std::string_view piece) { appendPiece(piece); }, error);
         if (read.outcome == Utf8PieceReader::Outcome::Read && !replaceFailed()) {

@@ -5,13 +5,13 @@
 #include "import/ui/loadfilter.h"
 #include "localization/fileerrortranslation.h"
 #include "localization/translation.h"
+#include "text/filename.h"
 #include "widgets/dialogs.h"
 #include "widgets/placement.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
 #include <QApplication>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -65,9 +65,8 @@ public:
     QString path(int row) const { return rows_[std::size_t(row)].path; }
 
     void append(const QString& path) {
-        // QFileInfo matches hidden and system files as well; -1 when there is none.
-        const QFileInfo file(path);
-        const qint64 size = file.exists() && !file.isDir() ? file.size() : -1;
+        // Hidden files as well; -1 when there is none.
+        const qint64 size = FileName::fileSize(path);
         beginInsertRows({}, rowCount(), rowCount());
         rows_.push_back({path, NumberFormat::formatCount(size)});
         endInsertRows();
