@@ -135,7 +135,7 @@ for cut in "${runs[@]}"; do
         tail -n 5 "$tmp/stderr" >&2
         exit 1
     fi
-    if ! diff -r -q "$tmp/corpus" "$tmp/cluster" >/dev/null; then
+    if ! same_tables "$tmp/corpus" "$tmp/cluster"; then
         echo "cluster.sh: the tables of $name differ from --corpus's" >&2
         exit 1
     fi

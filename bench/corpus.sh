@@ -77,7 +77,7 @@ loop() {
 }
 
 same() {
-    if ! diff -r -q "$tmp/corpus" "$1" >/dev/null; then
+    if ! same_tables "$tmp/corpus" "$1"; then
         echo "corpus.sh: the tables in $1 differ from --corpus's" >&2
         exit 1
     fi

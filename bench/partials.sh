@@ -83,7 +83,7 @@ for text in "${corpora[@]}"; do
             "$size" "$(awk -v p="$size" -v t="$bytes" 'BEGIN { print p / t }')" "$write" "$merge"
         rm -f "$part"
     done
-    if ((${#builds[@]} > 1)) && ! diff -r -q "$tmp/this" "$tmp/other" >/dev/null; then
+    if ((${#builds[@]} > 1)) && ! same_tables "$tmp/this" "$tmp/other"; then
         echo "partials.sh: the merged tables of $(basename "$text") differ between the builds" >&2
         exit 1
     fi

@@ -42,11 +42,13 @@ for file in "${corpora[@]}"; do
             mv "$tmp/ref" "$reference"
         fi
         "$new" --quiet --locale "$locale" --out "$tmp/new" "$file"
-        if diff -r -q "$reference" "$tmp/new" >"$tmp/diff"; then
-            echo "same   $corpus $locale ($(ls "$tmp/new" | wc -l) tables)"
+        if same_tables "$reference" "$tmp/new"; then
+            echo "same   $corpus $locale ($(cd "$tmp/new" && ls -- *.csv | wc -l) tables)"
         else
             echo "DIFFER $corpus $locale:"
-            sed 's/^/    /' "$tmp/diff"
+            for table in "$tmp/new"/*.csv; do
+                cmp -s "$table" "$reference/$(basename "$table")" || echo "    $(basename "$table")"
+            done
             differ=1
         fi
         rm -rf "$tmp/new"

@@ -39,3 +39,15 @@ find_corpus_folder() {
     bytes=$(cat "${files[@]}" | wc -c)
     echo "== ${#files[@]} files, $((bytes / 1000000)) MB in $CORPUS" >&2
 }
+
+# Whether two table folders show the same tables: the same *.csv names with
+# the same bytes. The tables are links into a hidden folder of their set,
+# whose name differs from run to run.
+same_tables() {
+    local a="$1" b="$2" name
+    [[ "$(cd "$a" && ls -- *.csv 2>/dev/null)" == "$(cd "$b" && ls -- *.csv 2>/dev/null)" ]] ||
+        return 1
+    for name in "$a"/*.csv; do
+        cmp -s -- "$name" "$b/$(basename -- "$name")" || return 1
+    done
+}

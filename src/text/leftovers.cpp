@@ -141,6 +141,25 @@ bool processIsGone(pid_t pid) {
     return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
+void removeDeadOwners(const QByteArray& folder, const QByteArray& prefix) {
+    DIR* listing = ::opendir(folder.constData());
+    if (!listing) return;
+    QList<QByteArray> dead;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        const pid_t owner = ownerOf(name, prefix);
+        if (owner && processIsGone(owner)) dead.append(folder + '/' + name);
+    }
+    ::closedir(listing);
+    for (const QByteArray& path : std::as_const(dead)) {
+        struct stat info {};
+        if (::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode))
+            removeTree(path);
+        else
+            ::unlink(path.constData());
+    }
+}
+
 void removeTree(const QByteArray& path) {
     if (DIR* dir = ::opendir(path.constData())) {
         while (const dirent* entry = ::readdir(dir)) {

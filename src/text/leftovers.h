@@ -33,6 +33,11 @@ void forget(int registration);
 // counts as alive.
 bool processIsGone(pid_t pid);
 
+// Removes what processes that are gone left in `folder`: each entry named
+// `prefix`, a process id, then "-" or "." and anything (a folder with what
+// it holds).
+void removeDeadOwners(const QByteArray& folder, const QByteArray& prefix);
+
 // Removes a folder and what it holds, without following links.
 void removeTree(const QByteArray& path);
 

@@ -18,7 +18,6 @@
 #include <optional>
 #include <string>
 
-#include <dirent.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -140,15 +139,7 @@ QString CorpusRun::runPath() {
         const QByteArray parent = FileName::toBytes(temporaryFolder_);
         const QByteArray prefix = "lexometer-corpus-";
         // What runs killed before this one left.
-        if (DIR* listing = ::opendir(parent.constData())) {
-            while (const dirent* entry = ::readdir(listing)) {
-                const QByteArray name(entry->d_name);
-                const pid_t owner = Leftovers::ownerOf(name, prefix);
-                if (owner && Leftovers::processIsGone(owner))
-                    Leftovers::removeTree(parent + '/' + name);
-            }
-            ::closedir(listing);
-        }
+        Leftovers::removeDeadOwners(parent, prefix);
         QByteArray folder =
             parent + '/' + prefix + QByteArray::number(::getpid()) + QByteArrayLiteral("-XXXXXX");
         registration_ = Leftovers::makeFolder(folder);

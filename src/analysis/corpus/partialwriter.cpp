@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <new>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,7 +58,7 @@ PartialWriter::PartialWriter(const QString& path, Kind kind) : path_(path), kind
         const qsizetype slash = real.lastIndexOf('/');
         const QByteArray folder = slash < 0 ? QByteArray(".") : real.left(qMax<qsizetype>(slash, 1));
         const QByteArray name = real.mid(slash + 1);
-        removeStaleParts(folder, name);
+        Leftovers::removeDeadOwners(folder, '.' + name + ".part-");
         QByteArray part = (slash < 0 ? QByteArray() : real.left(slash + 1)) + '.' + name +
                           ".part-" + QByteArray::number(::getpid()) + "-XXXXXX";
         registration_ = Leftovers::makeFile(part, &fd);
@@ -112,19 +111,6 @@ PartialWriter::~PartialWriter() {
             ::unlink(FileName::toBytes(path_).constData());
     }
     if (registration_) Leftovers::forget(registration_);
-}
-
-void PartialWriter::removeStaleParts(const QByteArray& folder, const QByteArray& name) {
-    DIR* listing = ::opendir(folder.constData());
-    if (!listing) return;
-    const QByteArray prefix = '.' + name + ".part-";
-    while (const dirent* entry = ::readdir(listing)) {
-        const QByteArray leftover(entry->d_name);
-        const pid_t owner = Leftovers::ownerOf(leftover, prefix);
-        if (owner && Leftovers::processIsGone(owner))
-            ::unlink((folder + '/' + leftover).constData());
-    }
-    ::closedir(listing);
 }
 
 void PartialWriter::fail() {

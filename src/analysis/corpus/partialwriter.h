@@ -43,8 +43,6 @@ private:
     // phrase before.
     void addPhraseWords(std::string_view phrase);
     [[noreturn]] void fail();
-    // Part files beside `name` of processes that are gone.
-    static void removeStaleParts(const QByteArray& folder, const QByteArray& name);
     struct FreeContext {
         void operator()(ZSTD_CCtx_s* context) const;
     };
