@@ -114,16 +114,16 @@ public:
                 return true;
             }
             if (current_.error) std::rethrow_exception(current_.error);
-            if (current_.sectionEnd) {
-                current_ = Batch();
-                at_ = 0;
-                return false;
-            }
+            const bool sectionEnd = current_.sectionEnd;
             std::unique_lock lock(mutex_);
+            // A batch read is handed back, its memory used again.
+            if (current_.bytes.capacity() > 0) spare_.push_back(std::move(current_));
+            current_ = Batch();
+            at_ = 0;
+            if (sectionEnd) return false;
             changed_.wait(lock, [this] { return !queue_.empty(); });
             current_ = std::move(queue_.front());
             queue_.pop_front();
-            at_ = 0;
             lock.unlock();
             changed_.notify_all();
         }
@@ -153,9 +153,16 @@ private:
         changed_.wait(lock, [this] { return stopped_ || queue_.size() < QueuedBatches; });
         if (stopped_) return false;
         queue_.push_back(std::move(batch));
+        batch = Batch();
+        if (!spare_.empty()) {
+            batch = std::move(spare_.back());
+            spare_.pop_back();
+            batch.bytes.clear();
+            batch.items.clear();
+            batch.sectionEnd = false;
+        }
         lock.unlock();
         changed_.notify_all();
-        batch = Batch();
         return true;
     }
 
@@ -185,6 +192,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Batch> queue_;
+    std::vector<Batch> spare_;
     bool stopped_ = false;
     Batch current_;
     std::size_t at_ = 0;
@@ -228,12 +236,14 @@ CorpusHeader header(const std::vector<CorpusSource*>& sources) {
 
 void merge(const std::vector<CorpusSource*>& given, CorpusSink& sink) {
     sink.begin(header(given));
-    // Up to a few dozen sources are read ahead, a thread each; beyond, the
-    // threads would cost more than they spread.
+    // Up to a few dozen partials are read ahead, a thread each; beyond, the
+    // threads would cost more than they spread. Counts in memory cost too
+    // little to read for a thread's copy to pay.
     std::vector<std::unique_ptr<ReadAhead>> readers;
     std::vector<CorpusSource*> sources = given;
     if (sources.size() <= 32) {
         for (CorpusSource*& source : sources) {
+            if (!source->readsAhead()) continue;
             readers.push_back(std::make_unique<ReadAhead>(*source));
             source = readers.back().get();
         }

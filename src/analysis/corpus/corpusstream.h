@@ -110,6 +110,9 @@ public:
     virtual const CorpusHeader& header() const = 0;
     virtual void beginSection(CorpusSection section) = 0;
     virtual bool next(CorpusEntry& entry) = 0;
+    // Whether next() does enough work of its own (decompressing, deriving
+    // sort keys) to be worth a thread that reads ahead of the merge.
+    virtual bool readsAhead() const { return false; }
 };
 
 // Takes a stream: begin(), then per section beginSection(), add() for each

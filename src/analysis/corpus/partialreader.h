@@ -33,6 +33,7 @@ public:
     const CorpusHeader& header() const override { return header_; }
     void beginSection(CorpusSection section) override;
     bool next(CorpusEntry& entry) override;
+    bool readsAhead() const override { return true; }
 
 private:
     [[noreturn]] void damaged();
