@@ -609,6 +609,9 @@ void TstAnalyzeCli::badOptions() {
 }
 
 void TstAnalyzeCli::outOfMemoryEndsOnlyThatFile() {
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("AddressSanitizer's shadow memory takes terabytes of address space: no limit fits");
+#endif
     // About 12 MB of distinct words needs several times that in tables, well
     // beyond the limit; starting the tool takes about 70 MB of address space.
     constexpr int LimitKb = 120 * 1024;
