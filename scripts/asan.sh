@@ -14,4 +14,5 @@ cd build-asan
 # Qt and fontconfig keep caches for the process's life: leaks are not checked.
 export ASAN_OPTIONS="detect_leaks=0 abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1"
-ctest --output-on-failure -j"$(nproc)" "$@"
+# The *_memcheck tests run Valgrind, which cannot run a sanitized program.
+ctest --output-on-failure -j"$(nproc)" -E '_memcheck$' "$@"

@@ -538,8 +538,11 @@ void MainWindow::finishHandOver(ResultsWindow* target, const std::shared_ptr<std
     std::string text;
     if (buffer && buffer->size() == before.size() + after.size()) {
         text = std::move(*buffer);
-        std::memcpy(text.data(), before.data(), before.size());
-        std::memcpy(text.data() + before.size(), after.data(), after.size());
+        // An empty piece may have no storage at all: memcpy from null is
+        // undefined even for no bytes.
+        if (!before.empty()) std::memcpy(text.data(), before.data(), before.size());
+        if (!after.empty())
+            std::memcpy(text.data() + before.size(), after.data(), after.size());
     } else {
         text = editor_->copyText();
     }
