@@ -24,13 +24,16 @@ int main(int argc, char* argv[]) {
         arguments.append(FileName::fromBytes(argv[i]));
     // Each file's own shortage of memory is reported by the tool; this is for
     // one before or between the files.
+    int status = AnalyzeCli::FileFailed;
     try {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("lexometer-analyze"));
         AnalyzeCli cli;
-        return cli.run(arguments);
+        status = cli.run(arguments);
     } catch (const std::bad_alloc&) {
         std::fputs("lexometer-analyze: not enough memory\n", stderr);
-        return AnalyzeCli::FileFailed;
     }
+    // A signal that came while the run went on still ends it as a signal.
+    Leftovers::endBySignalIfAny();
+    return status;
 }

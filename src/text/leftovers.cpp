@@ -39,8 +39,11 @@ bool stopping = false; // under the registry's lock
         ::pause();
 }
 
+volatile sig_atomic_t signalled = 0;
+
 // Only what is safe in a handler: the signal goes to the cleaning thread.
 void onSignal(int signal) {
+    signalled = 1;
     const int saved = errno;
     const unsigned char code = static_cast<unsigned char>(signal);
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &code, 1);
@@ -106,6 +109,10 @@ int registerLocked(const QByteArray& path, bool folder) {
 }
 
 } // namespace
+
+void endBySignalIfAny() {
+    if (signalled) waitForTheEnd();
+}
 
 int makeFolder(QByteArray& pathTemplate) {
     std::unique_lock lock(registryLock());

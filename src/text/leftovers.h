@@ -16,6 +16,11 @@ namespace Leftovers {
 // removed, then the process ends by the signal as it would have.
 void removeOnSignals();
 
+// Called as the process is about to end: when a signal came, its removal
+// runs and ends the process by it, however far the run got meanwhile, so
+// that the signal is never answered with success.
+void endBySignalIfAny();
+
 // Makes a folder or a file from a mkdtemp() template (the X's replaced in
 // `pathTemplate`) and registers it until forget(): a signal never finds it
 // made but not yet registered. A folder is removed with what it holds.
