@@ -70,21 +70,33 @@ void removeOnSignals() {
     static std::once_flag once;
     std::call_once(once, [] {
         if (::pipe2(signalPipe, O_CLOEXEC) != 0) return;
-        std::thread([] {
-            unsigned char code = 0;
-            while (::read(signalPipe[0], &code, 1) < 0 && errno == EINTR) {
+        // The thread ends with the process: a zero byte at exit tells it to
+        // stop, and it is joined.
+        struct Remover {
+            std::thread thread{[] {
+                unsigned char code = 0;
+                while (::read(signalPipe[0], &code, 1) < 0 && errno == EINTR) {
+                }
+                if (code == 0) return;
+                removeAll();
+                // Ends as the signal would have ended it, for the shell's
+                // status (130 for Ctrl-C).
+                std::signal(code, SIG_DFL);
+                sigset_t set;
+                sigemptyset(&set);
+                sigaddset(&set, code);
+                pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+                ::raise(code);
+                ::_exit(128 + code);
+            }};
+            ~Remover() {
+                // The pipe is the thread's alone and holds at most a byte.
+                const unsigned char stop = 0;
+                [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &stop, 1);
+                thread.join();
             }
-            removeAll();
-            // Ends as the signal would have ended it, for the shell's
-            // status (130 for Ctrl-C).
-            std::signal(code, SIG_DFL);
-            sigset_t set;
-            sigemptyset(&set);
-            sigaddset(&set, code);
-            pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-            ::raise(code);
-            ::_exit(128 + code);
-        }).detach();
+        };
+        static Remover remover;
         struct sigaction action {};
         action.sa_handler = onSignal;
         sigemptyset(&action.sa_mask);
